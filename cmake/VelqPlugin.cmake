@@ -88,3 +88,6 @@ endfunction()
 
 # Installation layout: per-user plug-in folders, as hosts on Linux scan them.
 include(GNUInstallDirs)
+
+include(VelqGritLabTables)
+velq_embed_gritlab_tables(VELQ)
