@@ -1,0 +1,50 @@
+#include "dsp/CreamCharacter.h"
+
+#include "dsp/IirFilterSetup.h"
+#include "dsp/VintageShelf.h"
+
+#include <algorithm>
+
+namespace velq
+{
+
+namespace creamcharacter
+{
+namespace
+{
+constexpr double knobRangeDb = 18.0;
+} // namespace
+} // namespace creamcharacter
+
+CreamCharacter::CreamCharacter()
+{
+    makeSecondOrderIdentity(vintage);
+}
+
+void CreamCharacter::designFilters(double sampleRate, bool vintageOn) noexcept
+{
+    assignBiquad(vintage, vintageShelfSinglePrecision(sampleRate, vintageOn));
+    model.prepare(sampleRate);
+}
+
+double CreamCharacter::updateControl(float normalisedDrive) noexcept
+{
+    model.setKnob(creamcharacter::knobRangeDb * static_cast<double>(normalisedDrive));
+    return cream::autoGainFactor(static_cast<double>(normalisedDrive));
+}
+
+double CreamCharacter::process(double x, float normalisedDrive, float) noexcept
+{
+    const double v = model.process(x);
+    const double shelved = static_cast<double>(vintage.processSample(static_cast<float>(v)));
+    const double amount = std::min(3.0 * static_cast<double>(normalisedDrive), 1.0);
+    return v + (shelved - v) * amount;
+}
+
+void CreamCharacter::reset() noexcept
+{
+    model.reset();
+    vintage.reset();
+}
+
+} // namespace velq
