@@ -1,6 +1,5 @@
 #include "dsp/CreamCharacter.h"
 
-#include "dsp/IirFilterSetup.h"
 #include "dsp/VintageShelf.h"
 
 #include <algorithm>
@@ -16,14 +15,9 @@ constexpr double knobRangeDb = 18.0;
 } // namespace
 } // namespace creamcharacter
 
-CreamCharacter::CreamCharacter()
-{
-    makeSecondOrderIdentity(vintage);
-}
-
 void CreamCharacter::designFilters(double sampleRate, bool vintageOn) noexcept
 {
-    assignBiquad(vintage, vintageShelfSinglePrecision(sampleRate, vintageOn));
+    vintage.setCoefficients(vintageShelfSinglePrecision(sampleRate, vintageOn));
     model.prepare(sampleRate);
 }
 
@@ -36,7 +30,7 @@ double CreamCharacter::updateControl(float normalisedDrive) noexcept
 double CreamCharacter::process(double x, float normalisedDrive, float) noexcept
 {
     const double v = model.process(x);
-    const double shelved = static_cast<double>(vintage.processSample(static_cast<float>(v)));
+    const double shelved = static_cast<double>(vintage.process(static_cast<float>(v)));
     const double amount = std::min(3.0 * static_cast<double>(normalisedDrive), 1.0);
     return v + (shelved - v) * amount;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/CreamModel.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/TdfBiquad.h"
 
 namespace velq
 {
@@ -12,8 +11,6 @@ namespace velq
 class CreamCharacter
 {
 public:
-    CreamCharacter();
-
     /** Designs the vintage shelf and the model's fixed filters for a rate. */
     void designFilters(double sampleRate, bool vintageOn) noexcept;
 
@@ -26,7 +23,7 @@ public:
 
 private:
     CreamModel model;
-    juce::dsp::IIR::Filter<float> vintage;
+    TdfBiquad<float> vintage;
 };
 
 } // namespace velq

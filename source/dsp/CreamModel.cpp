@@ -36,6 +36,14 @@ constexpr double deEmphasisBaseDb = -0.37212788007226716;
 constexpr double lowPassOmegaTimesRate = 181.1046892093255;    // 57.65 Hz
 constexpr double dcBlockerOmegaTimesRate = 15.707963267948966; // 5 Hz
 
+// (a^p + 1)^(-1/p), written with exp and log because two calls of pow per sample are the
+// largest cost of the model; the result agrees with the pow form to rounding.
+double clipperScale(double magnitude) noexcept
+{
+    const double powered = std::exp(clipperExponent * std::log(magnitude));
+    return std::exp(-clipperRoot * std::log1p(powered));
+}
+
 BiquadCoefficients<double> emphasisShelf(double sampleRate, double amplitude) noexcept
 {
     const double omega = emphasisOmegaTimesRate / sampleRate;
@@ -194,8 +202,7 @@ double CreamModel::process(double x) noexcept
 
     const double v = inputGain * preEmphasis.process(x);
     const double z = v + creammodel::clipperBias;
-    const double clipped = z / std::pow(std::pow(std::abs(z), creammodel::clipperExponent) + 1.0,
-                                        creammodel::clipperRoot);
+    const double clipped = z * creammodel::clipperScale(std::abs(z));
     const double low = lowPass.process(v);
     const double y = (clipped - dcTerm) / inputGain + evenCoefficient * low * low;
 

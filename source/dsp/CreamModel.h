@@ -54,10 +54,10 @@ private:
     double evenCoefficient = 0.0;
     double cachedTilt = std::numeric_limits<double>::quiet_NaN();
     double cachedRate = 0.0;
-    TdfBiquad preEmphasis;
-    TdfBiquad deEmphasis;
-    TdfBiquad lowPass;
-    TdfBiquad dcBlocker;
+    TdfBiquad<double> preEmphasis;
+    TdfBiquad<double> deEmphasis;
+    TdfBiquad<double> lowPass;
+    TdfBiquad<double> dcBlocker;
 };
 
 } // namespace velq

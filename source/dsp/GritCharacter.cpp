@@ -1,6 +1,5 @@
 #include "dsp/GritCharacter.h"
 
-#include "dsp/IirFilterSetup.h"
 #include "dsp/VintageShelf.h"
 
 namespace velq
@@ -15,16 +14,11 @@ constexpr double labShare = 0.25;
 } // namespace
 } // namespace gritcharacter
 
-GritCharacter::GritCharacter()
-{
-    makeSecondOrderIdentity(labVintage);
-}
-
 void GritCharacter::designFilters(double sampleRate, bool vintageOn) noexcept
 {
     const auto shelf = vintageShelf(sampleRate, vintageOn);
     legacy.setVintageShelf(shelf);
-    assignBiquad(labVintage, shelf);
+    labVintage.setCoefficients(shelf);
     lab.prepare(sampleRate);
     legacy.configure(sampleRate);
 }
@@ -39,8 +33,7 @@ double GritCharacter::updateControl(float normalisedDrive) noexcept
 double GritCharacter::process(double x, float normalisedDrive, float driveGain) noexcept
 {
     const double labOut = lab.process(x);
-    const double labToned =
-        labOut + (labVintage.processSample(labOut) - labOut) * control.labToneBlend;
+    const double labToned = labOut + (labVintage.process(labOut) - labOut) * control.labToneBlend;
     const double legacyOut =
         legacy.process(x, static_cast<double>(normalisedDrive), static_cast<double>(driveGain));
     return gritcharacter::legacyShare * legacyOut +

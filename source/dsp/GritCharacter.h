@@ -3,8 +3,7 @@
 #include "dsp/GritControl.h"
 #include "dsp/GritLabModel.h"
 #include "dsp/LegacyGrit.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/TdfBiquad.h"
 
 namespace velq
 {
@@ -14,8 +13,6 @@ namespace velq
 class GritCharacter
 {
 public:
-    GritCharacter();
-
     /** Designs both vintage shelves, the lab sections and the legacy filters for a rate. */
     void designFilters(double sampleRate, bool vintageOn) noexcept;
 
@@ -32,7 +29,7 @@ public:
 private:
     GritLabModel lab;
     LegacyGrit<double> legacy;
-    juce::dsp::IIR::Filter<double> labVintage;
+    TdfBiquad<double> labVintage;
     GritControl control;
 };
 

@@ -32,6 +32,9 @@ constexpr double directWeight = 0.9990134639906771;
 
 constexpr double limiterExponent = 99.99999999999999;
 constexpr double limiterRoot = 0.010000000000000002;
+// Below this ratio x^100 + 1 rounds to exactly 1 in double precision, so both powers
+// can be skipped without changing a single bit of the result.
+constexpr double limiterExactlyOneBelow = 0.6;
 
 // Grid position of a magnitude: table index k and the fraction towards k + 1.
 struct GridPosition
@@ -61,9 +64,11 @@ double gritlab::softLimit(double sum) noexcept
     const double m = std::abs(sum) / limiterCeiling;
     const double below = std::min(m, 1.0);
     const double smaller = std::min(m, 1.0 / std::max(m, 1.0));
-    const double magnitude =
-        below * limiterCeiling / std::pow(std::pow(smaller, limiterExponent) + 1.0, limiterRoot);
-    return std::copysign(magnitude, sum);
+    const double denominator =
+        smaller < limiterExactlyOneBelow
+            ? 1.0
+            : std::pow(std::pow(smaller, limiterExponent) + 1.0, limiterRoot);
+    return std::copysign(below * limiterCeiling / denominator, sum);
 }
 
 GritLabModel::GritLabModel() noexcept = default;

@@ -1,7 +1,6 @@
 #include "dsp/LegacyGrit.h"
 
 #include "dsp/CookbookBiquad.h"
-#include "dsp/IirFilterSetup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,24 +70,18 @@ template <typename T> T cubicInDrive(T q, T c3, T c2, T c1, T c0) noexcept
 } // namespace
 } // namespace legacygrit
 
-template <typename T> LegacyGrit<T>::LegacyGrit()
-{
-    for (auto& filter : voicing)
-        makeSecondOrderIdentity(filter);
-    makeSecondOrderIdentity(vintage);
-}
-
 template <typename T> void LegacyGrit<T>::configure(double sampleRate) noexcept
 {
     for (std::size_t n = 0; n < voicing.size(); ++n)
-        assignBiquad(voicing[n], legacygrit::design<T>(legacygrit::voicingFilters[n], sampleRate));
+        voicing[n].setCoefficients(
+            legacygrit::design<T>(legacygrit::voicingFilters[n], sampleRate));
     dcCoefficient = static_cast<T>(std::exp(-legacygrit::dcBlockerOmegaTimesRate / sampleRate));
 }
 
 template <typename T>
 void LegacyGrit<T>::setVintageShelf(const BiquadCoefficients<T>& coefficients) noexcept
 {
-    assignBiquad(vintage, coefficients);
+    vintage.setCoefficients(coefficients);
 }
 
 template <typename T> typename LegacyGrit<T>::Shaper LegacyGrit<T>::shaperFor(T q) noexcept
@@ -107,10 +100,9 @@ template <typename T> typename LegacyGrit<T>::Shaper LegacyGrit<T>::shaperFor(T 
     return s;
 }
 
-template <typename T>
-T LegacyGrit<T>::blendThrough(juce::dsp::IIR::Filter<T>& filter, T u, T amount) noexcept
+template <typename T> T LegacyGrit<T>::blendThrough(TdfBiquad<T>& filter, T u, T amount) noexcept
 {
-    return u + (filter.processSample(u) - u) * amount;
+    return u + (filter.process(u) - u) * amount;
 }
 
 template <typename T> T LegacyGrit<T>::shape(T u) const noexcept
@@ -127,7 +119,11 @@ template <typename T> T LegacyGrit<T>::shape(T u) const noexcept
 template <typename T> T LegacyGrit<T>::process(T x, T normalisedDrive, T driveGain) noexcept
 {
     const T amount = std::min(T(3) * normalisedDrive, T(1));
-    shaper = shaperFor(normalisedDrive);
+    if (normalisedDrive != shaperDrive)
+    {
+        shaper = shaperFor(normalisedDrive);
+        shaperDrive = normalisedDrive;
+    }
 
     T u = x;
     for (std::size_t n = 0; n < preFilterCount; ++n)

@@ -2,8 +2,9 @@
 
 #include "dsp/BiquadCoefficients.h"
 
+#include "dsp/TdfBiquad.h"
+
 #include <array>
-#include <juce_dsp/juce_dsp.h>
 
 namespace velq
 {
@@ -14,10 +15,7 @@ namespace velq
 template <typename T> class LegacyGrit
 {
 public:
-    LegacyGrit();
-
-    /** Designs the six voicing filters and the DC blocker for a rate. Allocation-free once
-        constructed. */
+    /** Designs the six voicing filters and the DC blocker for a rate. */
     void configure(double sampleRate) noexcept;
 
     /** Coefficients of the vintage shelf on the model's output. */
@@ -41,14 +39,16 @@ private:
     };
 
     static Shaper shaperFor(T normalisedDrive) noexcept;
-    static T blendThrough(juce::dsp::IIR::Filter<T>& filter, T u, T amount) noexcept;
+    static T blendThrough(TdfBiquad<T>& filter, T u, T amount) noexcept;
     T shape(T u) const noexcept;
 
     static constexpr std::size_t preFilterCount = 3;
     // F2 to F4 before the shaper, F5 to F7 after it, then the vintage shelf.
-    std::array<juce::dsp::IIR::Filter<T>, 6> voicing;
-    juce::dsp::IIR::Filter<T> vintage;
+    std::array<TdfBiquad<T>, 6> voicing;
+    TdfBiquad<T> vintage;
     Shaper shaper;
+    // The shaper depends on the drive alone; it is recomputed only when the drive moves.
+    T shaperDrive = T(0);
     T dcCoefficient = T(0);
     T dcLastInput = T(0);
     T dcLastOutput = T(0);
