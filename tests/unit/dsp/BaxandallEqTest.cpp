@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-namespace velq::test
+namespace velq::dsptest::baxandall_eq
 {
 namespace
 {
@@ -89,4 +89,4 @@ TEST(BaxandallEq, SettledResponseIsLowShelfTimesHighShelf)
 }
 
 } // namespace
-} // namespace velq::test
+} // namespace velq::dsptest::baxandall_eq

@@ -5,7 +5,7 @@
 #include <complex>
 #include <gtest/gtest.h>
 
-namespace velq::test
+namespace velq::dsptest::baxandall_shelf
 {
 namespace
 {
@@ -128,4 +128,4 @@ TEST(BaxandallShelf, AnalogueMagnitudeEndsAtTheShelfGains)
 }
 
 } // namespace
-} // namespace velq::test
+} // namespace velq::dsptest::baxandall_shelf

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velq::test
+namespace velq::dsptest::cream_model
 {
 namespace
 {
@@ -100,4 +100,4 @@ TEST(CreamModel, ExtremeInputStaysFinite)
 }
 
 } // namespace
-} // namespace velq::test
+} // namespace velq::dsptest::cream_model

@@ -6,7 +6,7 @@
 #include <complex>
 #include <vector>
 
-namespace velq::test
+namespace velq::dsptest
 {
 
 constexpr double pi = 3.141592653589793238462643383279502884;
@@ -46,4 +46,4 @@ inline std::vector<double> sine(double amplitude, double frequencyHz, double sam
     return out;
 }
 
-} // namespace velq::test
+} // namespace velq::dsptest

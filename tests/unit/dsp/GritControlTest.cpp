@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace velq::test
+namespace velq::dsptest::grit_control
 {
 namespace
 {
@@ -74,4 +74,4 @@ TEST(GritControl, LowDriveBlendsTheLabPartly)
 }
 
 } // namespace
-} // namespace velq::test
+} // namespace velq::dsptest::grit_control

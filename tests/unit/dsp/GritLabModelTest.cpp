@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace velq::test
+namespace velq::dsptest::grit_lab_model
 {
 namespace
 {
@@ -37,7 +37,7 @@ TEST(GritLabTables, ReproduceEveryMeasuredValue)
         for (std::size_t p = 0; p < measuredEntries.size(); ++p)
         {
             EXPECT_DOUBLE_EQ(gritlab::tableMagnitude(measuredEntries[p]), measuredMagnitudes[p]);
-            EXPECT_EQ(gritlab::tables(n, measuredEntries[p]), float(measured[n][p]))
+            EXPECT_EQ(gritlab::tables(n, measuredEntries[p]), float(measured[std::size_t(n)][p]))
                 << "table " << n << " entry " << measuredEntries[p];
         }
     }
@@ -163,4 +163,4 @@ TEST(GritLabModel, ResetClearsTheSections)
 }
 
 } // namespace
-} // namespace velq::test
+} // namespace velq::dsptest::grit_lab_model

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velq::test
+namespace velq::dsptest::legacy_grit
 {
 namespace
 {
@@ -82,4 +82,4 @@ TEST(LegacyGrit, ResetRestoresTheInitialResponse)
 }
 
 } // namespace
-} // namespace velq::test
+} // namespace velq::dsptest::legacy_grit

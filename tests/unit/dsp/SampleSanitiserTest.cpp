@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-namespace velq::test
+namespace velq::dsptest::sample_sanitiser
 {
 namespace
 {
@@ -22,4 +22,4 @@ TEST(SampleSanitiser, ReplacesNonFiniteAndLimitsHugeSamples)
 }
 
 } // namespace
-} // namespace velq::test
+} // namespace velq::dsptest::sample_sanitiser

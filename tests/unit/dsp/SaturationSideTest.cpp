@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velq::test
+namespace velq::dsptest::saturation_side
 {
 namespace
 {
@@ -95,8 +95,12 @@ TEST(SaturationSide, AutoGainScalesTheWetSignalByTheCharacterTable)
         const auto without = plain.run(settingsOff, input);
         // Once the drive has settled the two differ by exactly the compensation.
         for (std::size_t i = 1000; i < input.size(); ++i)
+        {
             if (std::abs(without[i]) > 1e-3f)
+            {
                 ASSERT_NEAR(toDb(withGain[i] / without[i]), compensationDb, 1e-4) << i;
+            }
+        }
     }
 }
 
@@ -127,4 +131,4 @@ TEST(SaturationSide, ExtremeInputStaysFiniteForBothCharacters)
 }
 
 } // namespace
-} // namespace velq::test
+} // namespace velq::dsptest::saturation_side

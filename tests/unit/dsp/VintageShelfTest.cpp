@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velq::test
+namespace velq::dsptest::vintage_shelf
 {
 namespace
 {
@@ -44,4 +44,4 @@ TEST(VintageShelf, OnLowersTheTopByTwoPointSevenFiveDb)
 }
 
 } // namespace
-} // namespace velq::test
+} // namespace velq::dsptest::vintage_shelf

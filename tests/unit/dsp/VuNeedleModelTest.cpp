@@ -7,7 +7,7 @@
 #include <limits>
 #include <thread>
 
-namespace velq::test
+namespace velq::dsptest::vu_needle_model
 {
 namespace
 {
@@ -248,4 +248,4 @@ TEST_F(VuNeedle, RacingReaderAlwaysSeesAFiniteNonNegativeValue)
 }
 
 } // namespace
-} // namespace velq::test
+} // namespace velq::dsptest::vu_needle_model
