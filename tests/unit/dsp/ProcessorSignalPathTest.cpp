@@ -30,15 +30,26 @@ struct Setting
 
 /** A processor with its parameters set before prepare, so nothing fades or ramps in. */
 std::unique_ptr<VelqAudioProcessor> preparedWith(std::initializer_list<Setting> settings,
-                                                 double rate = 48000.0, int blockSize = 512)
+                                                 double rate = 48000.0, int blockSize = 512,
+                                                 bool offline = false)
 {
     auto processor = std::make_unique<VelqAudioProcessor>();
     setParameter(*processor, "osRealtime", 0.0f);
+    setParameter(*processor, "osRender", 0.0f);
     for (const auto& s : settings)
         setParameter(*processor, s.id, s.value);
+    processor->setNonRealtime(offline);
     processor->setPlayConfigDetails(2, 2, rate, blockSize);
     processor->prepareToPlay(rate, blockSize);
     return processor;
+}
+
+/** Offline rendering shows the needle as published, without the display's extrapolation,
+    so meter readings do not depend on how fast the test runs. */
+std::unique_ptr<VelqAudioProcessor> preparedForMetering(std::initializer_list<Setting> settings,
+                                                        double rate = 48000.0, int blockSize = 512)
+{
+    return preparedWith(settings, rate, blockSize, true);
 }
 
 double toDb(double gain)
@@ -204,11 +215,11 @@ TEST(ProcessorSaturation, BypassMetersTheEqualisedSignalAndIgnoresTheOutputTrim)
     const auto input = makeSine(96000, 10000.0, 48000.0, zeroVuSineAmplitude);
     const auto run = [&](float trim)
     {
-        auto processor = preparedWith({{"satBypass", 1.0f},
-                                       {"aHighGain", 6.0f},
-                                       {"aHighFreq", 0.0f},
-                                       {"aDrive", 18.0f},
-                                       {"aOutputTrim", trim}});
+        auto processor = preparedForMetering({{"satBypass", 1.0f},
+                                              {"aHighGain", 6.0f},
+                                              {"aHighFreq", 0.0f},
+                                              {"aDrive", 18.0f},
+                                              {"aOutputTrim", trim}});
         const auto output = process(*processor, input, 512);
         return std::pair{output, processor->getMeterLevel(0)};
     };
@@ -227,13 +238,13 @@ TEST(ProcessorSaturation, MidSideWithIdenticalChannelsLeavesTheSideSilent)
 {
     for (float type : {0.0f, 1.0f})
     {
-        auto processor = preparedWith({{"satMode", 1.0f},
-                                       {"satLink", 0.0f},
-                                       {"aSatType", type},
-                                       {"bSatType", type},
-                                       {"aDrive", 18.0f},
-                                       {"bDrive", 18.0f},
-                                       {"osRealtime", 2.0f}});
+        auto processor = preparedForMetering({{"satMode", 1.0f},
+                                              {"satLink", 0.0f},
+                                              {"aSatType", type},
+                                              {"bSatType", type},
+                                              {"aDrive", 18.0f},
+                                              {"bDrive", 18.0f},
+                                              {"osRender", 2.0f}});
         const auto noise = makeNoise(24000, 0.7f);
         const auto output = process(*processor, {noise.left, noise.left}, 512);
         EXPECT_LT(processor->getMeterLevel(1), 1e-9f) << "type " << type;
@@ -277,7 +288,7 @@ TEST(ProcessorMeters, ZeroVuSineReadsOneAtEveryOversamplingChoice)
 {
     for (int choice = 0; choice < 4; ++choice)
     {
-        auto processor = preparedWith({{"osRealtime", (float)choice}});
+        auto processor = preparedForMetering({{"osRender", (float)choice}});
         process(*processor, makeSine(96000, 1000.0, 48000.0, zeroVuSineAmplitude), 512);
         for (int channel : {0, 1})
             EXPECT_NEAR(processor->getMeterLevel(channel), 1.0f, 0.01f)
@@ -289,7 +300,7 @@ std::vector<float> needleTrace(double rate, int oversamplingChoice)
 {
     // 10 ms blocks: a 1 kHz burst from 0.1 s to 0.4 s, then silence up to 0.8 s.
     const int block = (int)std::lround(rate / 100.0);
-    auto processor = preparedWith({{"osRealtime", (float)oversamplingChoice}}, rate, block);
+    auto processor = preparedForMetering({{"osRender", (float)oversamplingChoice}}, rate, block);
     std::vector<float> trace;
     for (int b = 0; b < 80; ++b)
     {
@@ -319,7 +330,7 @@ TEST(ProcessorMeters, NeedleMovesAlikeAtAnyRateAndOversampling)
 
 TEST(ProcessorMeters, BypassDropsBothNeedlesToExactlyZero)
 {
-    auto processor = preparedWith({{"aDrive", 9.0f}});
+    auto processor = preparedForMetering({{"aDrive", 9.0f}});
     process(*processor, makeNoise(24000, 0.8f), 512);
     ASSERT_GT(processor->getMeterLevel(0), 0.5f);
     setParameter(*processor, "bypass", 1.0f);
