@@ -36,6 +36,7 @@ const std::vector<Scenario>& scenarios()
          {"aLowGain=4", "aHighGain=-3", "aSatType=1", "bSatType=1", "aDrive=12", "osRealtime=1"}},
         {"Grit 18 dB, 8x",
          {"aLowGain=4", "aHighGain=-3", "aSatType=1", "bSatType=1", "aDrive=18", "osRealtime=3"}},
+        {"drive 0, 2x", {"aLowGain=4", "aHighGain=-3", "aDrive=0", "osRealtime=1"}},
         {"drive 0, 8x", {"aLowGain=4", "aHighGain=-3", "aDrive=0", "osRealtime=3"}},
     };
     return list;
@@ -129,12 +130,13 @@ void runBench(const juce::ArgumentList& args)
 
 void addBenchCommand(juce::ConsoleApplication& app)
 {
-    app.addCommand({"bench", "bench [--rounds N] [--round-ms MS]",
-                    "Measures the processing cost of typical settings",
-                    "Runs the processor at 48 kHz with blocks of 512 on a music-like signal for "
-                    "each scenario (EQ only; Cream 6 dB at 2x; Grit 12 dB at 2x; Grit 18 dB at 8x; "
-                    "drive 0 at 8x) and prints the thread CPU time per stereo frame: the median "
-                    "and the range over the rounds (default 9 rounds of 1000 ms audio each).",
-                    runBench});
+    app.addCommand(
+        {"bench", "bench [--rounds N] [--round-ms MS]",
+         "Measures the processing cost of typical settings",
+         "Runs the processor at 48 kHz with blocks of 512 on a music-like signal for "
+         "each scenario (EQ only; Cream 6 dB at 2x; Grit 12 dB at 2x; Grit 18 dB at 8x; "
+         "drive 0 at 2x and at 8x) and prints the thread CPU time per stereo frame: the median "
+         "and the range over the rounds (default 9 rounds of 1000 ms audio each).",
+         runBench});
 }
 } // namespace velq::cli
