@@ -80,6 +80,18 @@ GritLabModel fullyOpenLab(double rate = 48000.0)
     return lab;
 }
 
+TEST(GritLabModel, LimiterFollowsItsClosedForm)
+{
+    // sum / (1 + |sum / L|^100)^(1/100), evaluated plainly where it does not overflow.
+    const double ceiling = 0.7550595269882115;
+    for (double sum = 1e-3; sum < 100.0; sum *= 1.01)
+    {
+        const double expected = sum / std::pow(1.0 + std::pow(sum / ceiling, 100.0), 0.01);
+        EXPECT_NEAR(gritlab::softLimit(sum), expected, 1e-14 * expected) << sum;
+        EXPECT_EQ(gritlab::softLimit(-sum), -gritlab::softLimit(sum));
+    }
+}
+
 TEST(GritLabModel, LimiterNeverExceedsItsCeiling)
 {
     EXPECT_EQ(gritlab::softLimit(0.0), 0.0);
