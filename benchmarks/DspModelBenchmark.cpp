@@ -75,7 +75,7 @@ void baxandallEq(benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
     velq::BaxandallEq eq;
-    eq.prepare(48000.0);
+    eq.prepare(48000.0, 0.02);
     eq.setTargets(4.0f, -3.0f, 116.0, 3400.0, 48000.0);
     const auto source = testSignal(0.5);
     std::vector<float> block(source.begin(), source.end());
@@ -94,7 +94,7 @@ void saturationSide(benchmark::State& state)
         state.range(0) == 0 ? velq::SaturationCharacter::cream : velq::SaturationCharacter::grit;
     const auto factor = (int)state.range(2);
     velq::SaturationSide side;
-    side.prepare(48000.0, true);
+    side.prepare(48000.0, 0.02, true);
     side.retime((int)std::floor(48000.0 * factor * 0.02));
     side.designFilters(48000.0 * factor, false);
     side.setCharacter(character);

@@ -9,7 +9,6 @@ namespace baxandalleq
 {
 namespace
 {
-constexpr double rampSeconds = 0.02;
 constexpr int redesignInterval = 16;
 } // namespace
 } // namespace baxandalleq
@@ -20,11 +19,11 @@ BaxandallEq::BaxandallEq()
     makeSecondOrderIdentity(high.filter);
 }
 
-void BaxandallEq::prepare(double sampleRate)
+void BaxandallEq::prepare(double sampleRate, double rampSeconds)
 {
     for (auto* shelf : {&low, &high})
     {
-        shelf->gainDb.reset(sampleRate, baxandalleq::rampSeconds);
+        shelf->gainDb.reset(sampleRate, rampSeconds);
         shelf->gainDb.setCurrentAndTargetValue(0.0f);
         shelf->filter.reset();
     }

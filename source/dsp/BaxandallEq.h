@@ -17,8 +17,8 @@ class BaxandallEq
 public:
     BaxandallEq();
 
-    /** Gains back to 0 dB with a 20 ms ramp at this rate; filter states cleared. */
-    void prepare(double sampleRate);
+    /** Gains back to 0 dB, ramps of the given length at this rate; filter states cleared. */
+    void prepare(double sampleRate, double rampSeconds);
 
     /** Gains in dB and corner frequencies (table values, limited here) for a processing rate.
         A shelf that is not ramping gets its final coefficients at once. */

@@ -1,4 +1,5 @@
 #include "dsp/CreamCharacter.h"
+#include "dsp/DriveRange.h"
 
 #include "dsp/VintageShelf.h"
 
@@ -6,14 +7,6 @@
 
 namespace velq
 {
-
-namespace creamcharacter
-{
-namespace
-{
-constexpr double knobRangeDb = 18.0;
-} // namespace
-} // namespace creamcharacter
 
 void CreamCharacter::designFilters(double sampleRate, bool vintageOn) noexcept
 {
@@ -23,7 +16,7 @@ void CreamCharacter::designFilters(double sampleRate, bool vintageOn) noexcept
 
 double CreamCharacter::updateControl(float normalisedDrive) noexcept
 {
-    model.setKnob(creamcharacter::knobRangeDb * static_cast<double>(normalisedDrive));
+    model.setKnob(maxDriveDb * static_cast<double>(normalisedDrive));
     return cream::autoGainFactor(static_cast<double>(normalisedDrive));
 }
 

@@ -1,4 +1,5 @@
 #include "dsp/CreamModel.h"
+#include "dsp/DriveRange.h"
 
 #include "dsp/CookbookBiquad.h"
 #include "dsp/InterpolatedTable.h"
@@ -13,7 +14,6 @@ namespace creammodel
 {
 namespace
 {
-constexpr double knobRangeDb = 18.0;
 constexpr double driveEntriesPerDb = 4.0;
 constexpr double autoGainEntriesPerDb = 2.0;
 
@@ -151,7 +151,7 @@ double autoGainFactor(double normalisedDrive) noexcept
     if (!(normalisedDrive > 0.0))
         return 1.0;
     const double gainDb =
-        interpolateTable(autoGainDb, knobRangeDb * normalisedDrive, autoGainEntriesPerDb);
+        interpolateTable(autoGainDb, maxDriveDb * normalisedDrive, autoGainEntriesPerDb);
     return std::pow(10.0, gainDb / 20.0);
 }
 } // namespace cream
@@ -185,7 +185,7 @@ void CreamModel::applyKnob() noexcept
     evenCoefficient = inputGain > 0.0 ? std::pow(drive, creammodel::evenExponent) *
                                             creammodel::evenScale / inputGain
                                       : 0.0;
-    blend = std::clamp(knob / creammodel::knobRangeDb * 3.0, 0.0, 1.0);
+    blend = std::clamp(knob / maxDriveDb * 3.0, 0.0, 1.0);
 
     const double tiltDb = blend * creammodel::tiltAtFullBlendDb + creammodel::deEmphasisBaseDb;
     if (tiltDb == cachedTilt && rate == cachedRate)

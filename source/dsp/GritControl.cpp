@@ -1,4 +1,5 @@
 #include "dsp/GritControl.h"
+#include "dsp/DriveRange.h"
 
 #include "dsp/InterpolatedTable.h"
 
@@ -12,7 +13,6 @@ namespace gritcontrol
 {
 namespace
 {
-constexpr double driveRangeDb = 18.0;
 constexpr double referenceEntriesPerUnit = 4.0;
 constexpr double autoGainEntriesPerUnit = 2.0;
 
@@ -223,12 +223,12 @@ GritControl GritControl::forDrive(float normalisedDrive) noexcept
 {
     using namespace gritcontrol;
     const double d = normalisedDrive;
-    const double driveDb = driveRangeDb * d;
-    const double knee = gritlab::kneeCurve(std::clamp(driveDb, 0.0, driveRangeDb));
+    const double driveDb = maxDriveDb * d;
+    const double knee = gritlab::kneeCurve(std::clamp(driveDb, 0.0, maxDriveDb));
     const double labDrive =
         std::isfinite(knee)
             ? std::clamp(interpolateTable(gritlab::referenceKnob, knee, referenceEntriesPerUnit),
-                         0.0, driveRangeDb)
+                         0.0, maxDriveDb)
             : 0.0;
 
     const float compensation =

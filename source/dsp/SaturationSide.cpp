@@ -1,6 +1,6 @@
 #include "dsp/SaturationSide.h"
+#include "dsp/DriveRange.h"
 
-#include <cmath>
 
 namespace velq
 {
@@ -9,19 +9,12 @@ namespace saturationside
 {
 namespace
 {
-constexpr double rampSeconds = 0.02;
 constexpr int controlInterval = 16;
-constexpr float driveRangeDb = 18.0f;
 // Drive gain of the Grit character: 0.4 dB of gain per dB of drive.
 constexpr float driveGainPerDb = 0.4f;
-constexpr float silentDb = -100.0f;
 
-float decibelsToGain(float gainDb) noexcept
-{
-    return gainDb <= silentDb ? 0.0f : std::pow(10.0f, gainDb / 20.0f);
-}
-
-template <typename Smoother> void resetTo(Smoother& smoother, double rate, float value) noexcept
+template <typename Smoother>
+void resetTo(Smoother& smoother, double rate, double rampSeconds, float value) noexcept
 {
     smoother.reset(rate, rampSeconds);
     smoother.setCurrentAndTargetValue(value);
@@ -40,14 +33,14 @@ template <typename Smoother> void retimeSmoother(Smoother& smoother, int rampSte
 } // namespace
 } // namespace saturationside
 
-void SaturationSide::prepare(double hostSampleRate, bool autoGainOn) noexcept
+void SaturationSide::prepare(double hostSampleRate, double rampSeconds, bool autoGainOn) noexcept
 {
     using namespace saturationside;
-    resetTo(normalisedDrive, hostSampleRate, 0.0f);
-    resetTo(driveGain, hostSampleRate, 1.0f);
-    resetTo(mix, hostSampleRate, 1.0f);
-    resetTo(outputGain, hostSampleRate, 1.0f);
-    resetTo(autoGainAmount, hostSampleRate, autoGainOn ? 1.0f : 0.0f);
+    resetTo(normalisedDrive, hostSampleRate, rampSeconds, 0.0f);
+    resetTo(driveGain, hostSampleRate, rampSeconds, 1.0f);
+    resetTo(mix, hostSampleRate, rampSeconds, 1.0f);
+    resetTo(outputGain, hostSampleRate, rampSeconds, 1.0f);
+    resetTo(autoGainAmount, hostSampleRate, rampSeconds, autoGainOn ? 1.0f : 0.0f);
 }
 
 void SaturationSide::retime(int rampSteps) noexcept
@@ -69,10 +62,10 @@ void SaturationSide::designFilters(double sampleRate, bool vintageOn) noexcept
 void SaturationSide::setTargets(const SaturationSettings& settings) noexcept
 {
     using namespace saturationside;
-    normalisedDrive.setTargetValue(settings.driveDb / driveRangeDb);
-    driveGain.setTargetValue(decibelsToGain(driveGainPerDb * settings.driveDb));
+    normalisedDrive.setTargetValue(settings.driveDb / static_cast<float>(maxDriveDb));
+    driveGain.setTargetValue(juce::Decibels::decibelsToGain(driveGainPerDb * settings.driveDb));
     mix.setTargetValue(settings.mixPercent / 100.0f);
-    outputGain.setTargetValue(decibelsToGain(settings.outputTrimDb));
+    outputGain.setTargetValue(juce::Decibels::decibelsToGain(settings.outputTrimDb));
     autoGainAmount.setTargetValue(settings.autoGain ? 1.0f : 0.0f);
 }
 

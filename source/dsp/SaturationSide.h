@@ -30,8 +30,9 @@ enum class SaturationCharacter
 class SaturationSide
 {
 public:
-    /** Ramps of 20 ms at the host rate; drive 0, mix 100 %, output 0 dB, auto gain as given. */
-    void prepare(double hostSampleRate, bool autoGainOn) noexcept;
+    /** Ramps of the given length at the host rate; drive 0, mix 100 %, output 0 dB, auto
+        gain as given. */
+    void prepare(double hostSampleRate, double rampSeconds, bool autoGainOn) noexcept;
 
     /** New ramp length for a new oversampling factor; a pending ramp restarts from where it
         is towards its target with the new length. */

@@ -317,8 +317,8 @@ void VelqAudioProcessor::resetSmoothers(double sampleRate)
 
     for (auto& side : sideFilters)
     {
-        side.eq.prepare(sampleRate);
-        side.saturation.prepare(sampleRate, autoGainOn);
+        side.eq.prepare(sampleRate, smoothingSeconds);
+        side.saturation.prepare(sampleRate, smoothingSeconds, autoGainOn);
     }
 }
 

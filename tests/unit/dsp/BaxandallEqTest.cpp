@@ -24,7 +24,7 @@ std::vector<float> noise(std::size_t length)
 TEST(BaxandallEq, ZeroGainLeavesEverySampleUntouched)
 {
     BaxandallEq eq;
-    eq.prepare(rate);
+    eq.prepare(rate, 0.02);
     for (double low : {74.0, 361.0})
         for (double high : {1600.0, 18000.0})
         {
@@ -39,7 +39,7 @@ TEST(BaxandallEq, ZeroGainLeavesEverySampleUntouched)
 TEST(BaxandallEq, GainRampRedesignsEverySixteenSamplesOnly)
 {
     BaxandallEq eq;
-    eq.prepare(rate);
+    eq.prepare(rate, 0.02);
     eq.setTargets(0.0f, 0.0f, 116.0, 3400.0, rate);
     std::vector<float> block(2048, 0.1f);
 
@@ -61,7 +61,7 @@ TEST(BaxandallEq, GainRampRedesignsEverySixteenSamplesOnly)
 TEST(BaxandallEq, SettledResponseIsLowShelfTimesHighShelf)
 {
     BaxandallEq eq;
-    eq.prepare(rate);
+    eq.prepare(rate, 0.02);
     eq.setTargets(4.0f, -5.0f, 98.0, 7100.0, rate);
     std::vector<float> settle(2048, 0.0f);
     eq.process(settle.data(), int(settle.size()));

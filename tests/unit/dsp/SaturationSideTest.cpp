@@ -14,7 +14,7 @@ struct SideFixture
 {
     explicit SideFixture(SaturationCharacter character, bool autoGain = true, int factor = 1)
     {
-        side.prepare(hostRate, autoGain);
+        side.prepare(hostRate, 0.02, autoGain);
         side.retime(int(std::floor(hostRate * factor * 0.02)));
         side.designFilters(hostRate * factor, false);
         side.setCharacter(character);
