@@ -1,6 +1,6 @@
 #include "dsp/CreamCharacter.h"
-#include "dsp/DriveRange.h"
 
+#include "dsp/DriveRange.h"
 #include "dsp/VintageShelf.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "dsp/CreamModel.h"
-#include "dsp/DriveRange.h"
 
 #include "dsp/CookbookBiquad.h"
+#include "dsp/DriveRange.h"
 #include "dsp/InterpolatedTable.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "dsp/GritControl.h"
-#include "dsp/DriveRange.h"
 
+#include "dsp/DriveRange.h"
 #include "dsp/InterpolatedTable.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "dsp/SaturationSide.h"
-#include "dsp/DriveRange.h"
 
+#include "dsp/DriveRange.h"
 
 namespace velq
 {
