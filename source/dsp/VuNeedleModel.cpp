@@ -126,6 +126,15 @@ void VuNeedleModel::feed(const float* samples, int numSamples, double sampleRate
 
 void VuNeedleModel::addSample(double magnitude, double duration, bool silent) noexcept
 {
+    // Most samples fall inside the current tick: the same arithmetic as the loop below
+    // without its bookkeeping.
+    if (tickRemainder - duration >= vuneedle::tickEndTolerance)
+    {
+        accumulator += magnitude * duration;
+        tickRemainder -= duration;
+        return;
+    }
+
     double remaining = duration;
     while (remaining > 0.0)
     {
