@@ -2,14 +2,62 @@
 
 #include "widgets/EmbeddedResources.h"
 
+#include <cstdint>
+
 namespace velq::ui
 {
 namespace fonts
 {
 
+namespace
+{
+
+constexpr std::size_t sfntHeaderSize = 12;
+constexpr std::size_t sfntTableRecordSize = 16;
+
+std::uint32_t readBigEndian32(const unsigned char* bytes)
+{
+    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
+           (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
+}
+
+std::uint16_t readBigEndian16(const unsigned char* bytes)
+{
+    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+} // namespace
+
+bool isPlausibleFontFile(const void* data, std::size_t size)
+{
+    if (data == nullptr || size < sfntHeaderSize)
+        return false;
+
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const auto version = readBigEndian32(bytes);
+    const bool knownVersion = version == 0x00010000u || version == 0x4F54544Fu /* OTTO */ ||
+                              version == 0x74727565u /* true */;
+    const auto numTables = readBigEndian16(bytes + 4);
+    if (!knownVersion || numTables == 0 ||
+        sfntHeaderSize + std::size_t(numTables) * sfntTableRecordSize > size)
+        return false;
+
+    for (std::size_t i = 0; i < numTables; ++i)
+    {
+        const auto* record = bytes + sfntHeaderSize + i * sfntTableRecordSize;
+        const std::uint64_t offset = readBigEndian32(record + 8);
+        const std::uint64_t length = readBigEndian32(record + 12);
+        if (offset + length > size)
+            return false;
+    }
+    return true;
+}
+
 juce::Typeface::Ptr makeTypeface(const void* data, std::size_t size)
 {
-    if (data == nullptr || size == 0)
+    // The Linux back-end dereferences a null face when FreeType rejects the data, so
+    // unreadable data must never reach it.
+    if (!isPlausibleFontFile(data, size))
         return nullptr;
 
     // Some platforms hand back an unnamed, glyphless typeface for data they cannot read.

@@ -20,6 +20,9 @@ enum class HeightUnit
     points
 };
 
+// True when the data has a complete TrueType/OpenType table directory.
+bool isPlausibleFontFile(const void* data, std::size_t size);
+
 // A typeface made from font file data, or nullptr when the data is not a usable font.
 juce::Typeface::Ptr makeTypeface(const void* data, std::size_t size);
 

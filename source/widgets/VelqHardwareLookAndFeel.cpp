@@ -612,13 +612,19 @@ void VelqHardwareLookAndFeel::showMenuUnder(juce::PopupMenu menu, juce::Componen
                              .withMinimumWidth(target.getWidth())
                              .withStandardItemHeight(comboMenuItemHeight);
 
-    juce::Component::SafePointer<juce::Component> safeTarget(&target);
-    menu.showMenuAsync(options,
-                       [safeTarget, onResult = std::move(onResult)](int result)
-                       {
-                           if (safeTarget != nullptr && onResult)
-                               onResult(result);
-                       });
+    menu.showMenuAsync(options, makeMenuCompletion(target, std::move(onResult)));
+}
+
+std::function<void(int)>
+VelqHardwareLookAndFeel::makeMenuCompletion(juce::Component& target,
+                                            std::function<void(int)> onResult)
+{
+    return [weakTarget = juce::WeakReference<juce::Component>(&target),
+            onResult = std::move(onResult)](int result)
+    {
+        if (weakTarget != nullptr && onResult)
+            onResult(result);
+    };
 }
 
 // --- Combo boxes ---------------------------------------------------------------------

@@ -46,6 +46,11 @@ public:
     static void showMenuUnder(juce::PopupMenu menu, juce::Component& target,
                               std::function<void(int)> onResult);
 
+    // The completion showMenuUnder hands to the menu: forwards the result only while the
+    // target still exists and a callback is set.
+    static std::function<void(int)> makeMenuCompletion(juce::Component& target,
+                                                       std::function<void(int)> onResult);
+
     // Focus rings on the focused flat bar, switch half or top input knob; the editor turns
     // them on for keyboard navigation and off on a mouse press.
     bool showFocusOutlines = false;
