@@ -69,11 +69,6 @@ void strokeFocusRing(juce::Graphics& g, juce::Rectangle<float> field, bool onInk
                            focusLine);
 }
 
-bool hasFocus(const juce::Component& component)
-{
-    return component.hasKeyboardFocus(false);
-}
-
 // Vertical gradient from the top centre to the bottom centre of the face.
 void fillGradientFace(juce::Graphics& g, juce::Rectangle<float> face, juce::Colour top,
                       juce::Colour bottom, float corner)
@@ -430,7 +425,7 @@ juce::Rectangle<float> VelqHardwareLookAndFeel::drawFlatBarField(juce::Graphics&
     g.setColour(colour);
     g.fillRoundedRectangle(field, barCorner);
 
-    if (showFocusOutlines && hasFocus(component))
+    if (showsFocusRing(component))
         strokeFocusRing(g, field, on);
     return field;
 }
@@ -509,7 +504,7 @@ void VelqHardwareLookAndFeel::drawSwitchHalf(juce::Graphics& g, juce::ToggleButt
 {
     using namespace velq::ui::hardwareLook;
     const auto bounds = half.getLocalBounds().toFloat();
-    if (showFocusOutlines && hasFocus(half))
+    if (showsFocusRing(half))
         strokeFocusRing(g, bounds, half.getToggleState());
 
     g.setFont(faceFont(flatBarFontSize, true));
@@ -532,6 +527,11 @@ void VelqHardwareLookAndFeel::drawSwitchHalf(juce::Graphics& g, juce::ToggleButt
     g.reduceClipRegion(thumbShape);
     g.setColour(cream);
     g.drawText(half.getButtonText(), bounds, juce::Justification::centred, true);
+}
+
+bool VelqHardwareLookAndFeel::showsFocusRing(const juce::Component& component) const
+{
+    return showFocusOutlines && component.hasKeyboardFocus(false);
 }
 
 // --- Popup menus ---------------------------------------------------------------------
@@ -733,7 +733,7 @@ void VelqHardwareLookAndFeel::drawTopInputKnob(juce::Graphics& g, juce::Slider& 
     g.setColour(hot ? juce::Colours::white : cream);
     g.fillEllipse(disc);
 
-    if (showFocusOutlines && hasFocus(slider))
+    if (showsFocusRing(slider))
     {
         g.setColour(inkSoft);
         g.drawEllipse(disc.reduced(0.75f), focusLine);

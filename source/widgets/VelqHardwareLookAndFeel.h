@@ -55,6 +55,10 @@ public:
     // them on for keyboard navigation and off on a mouse press.
     bool showFocusOutlines = false;
 
+protected:
+    // Whether the component gets its focus ring now.
+    virtual bool showsFocusRing(const juce::Component&) const;
+
 private:
     juce::Rectangle<float> drawFlatBarField(juce::Graphics&, juce::Component&, bool on,
                                             bool highlighted, bool down) const;

@@ -27,7 +27,7 @@ LARGE_DISC = (244, 1755)
 SMALL_DISC = (344, 1655)
 
 CREAM = np.array([0.90, 0.81, 0.66], dtype=np.float32)  # linear albedo
-POINTER_INK = np.array([0.012, 0.011, 0.010], dtype=np.float32)
+POINTER_INK = np.array([0.004, 0.004, 0.004], dtype=np.float32)
 
 # The picture turns with the knob, so the key light sits high: its shading then changes
 # little with the rotation.
@@ -195,7 +195,9 @@ def shade(height, ink, coverage, radius):
     key_lit = 0.65 + 0.35 * soft_shadow(height, KEY_LIGHT, radius)
 
     albedo = CREAM[None, None, :] * (1.0 - ink[..., None]) + POINTER_INK * ink[..., None]
-    gloss = 0.20 * (1.0 - ink) + 0.06 * ink
+    # Matte black paint: the pointer keeps only a faint sheen.
+    gloss = 0.20 * (1.0 - ink) + 0.03 * ink
+    sheen = 0.04 * (1.0 - 0.8 * ink)
 
     colour = np.zeros(height.shape + (3,), dtype=np.float32)
     for light, intensity, shadow in ((KEY_LIGHT, KEY_INTENSITY, key_lit),
@@ -204,7 +206,7 @@ def shade(height, ink, coverage, radius):
         diffuse = np.clip(n @ l, 0.0, 1.0) * intensity * shadow
         half = unit(l + view)
         n_dot_h = np.clip(n @ half, 0.0, 1.0)
-        specular = (gloss * n_dot_h**90 + 0.04 * n_dot_h**10) * intensity * shadow
+        specular = (gloss * n_dot_h**90 + sheen * n_dot_h**10) * intensity * shadow
         colour += albedo * diffuse[..., None] + specular[..., None]
     colour += albedo * (AMBIENT * (0.5 + 0.5 * n[..., 2]))[..., None]
     colour *= (occlusion * contact)[..., None]
