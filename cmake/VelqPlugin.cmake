@@ -58,7 +58,6 @@ target_link_libraries(VELQ
         juce::juce_gui_extra
     PUBLIC
         juce::juce_recommended_config_flags
-        juce::juce_recommended_lto_flags
         juce::juce_recommended_warning_flags)
 
 if(VELQ_HAS_RESOURCES)
@@ -88,3 +87,16 @@ endfunction()
 
 # Installation layout: per-user plug-in folders, as hosts on Linux scan them.
 include(GNUInstallDirs)
+
+# Licence texts travel inside each bundle: ours, and those of the embedded fonts.
+set(VELQ_BUNDLE_LICENCES "${PROJECT_SOURCE_DIR}/LICENSE" ${VELQ_FONT_LICENCES})
+set(_velq_vst3_resources "$<TARGET_FILE_DIR:VELQ_VST3>/../Resources/licences")
+set(_velq_lv2_resources "$<TARGET_FILE_DIR:VELQ_LV2>/licences")
+add_custom_command(TARGET VELQ_VST3 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${_velq_vst3_resources}"
+    COMMAND ${CMAKE_COMMAND} -E copy ${VELQ_BUNDLE_LICENCES} "${_velq_vst3_resources}"
+    VERBATIM)
+add_custom_command(TARGET VELQ_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${_velq_lv2_resources}"
+    COMMAND ${CMAKE_COMMAND} -E copy ${VELQ_BUNDLE_LICENCES} "${_velq_lv2_resources}"
+    VERBATIM)

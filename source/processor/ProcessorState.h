@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Saving and restoring the parameter tree inside the host's binary XML envelope,
+    with the repairs that keep old or damaged projects loadable. */
+namespace velq::state
+{
+inline constexpr const char* versionAttribute = "velqStateVersion";
+inline constexpr const char* currentVersion = "3";
+/** A parameter that older versions stored and that no longer exists. */
+inline constexpr const char* droppedParameterId = "gritRevision";
+
+/** Writes the envelope (magic, length, single-line XML, zero byte) into destination. */
+void write(juce::AudioProcessorValueTreeState& tree, juce::MemoryBlock& destination);
+
+/** The XML inside an envelope, or nullptr when the block is too short, foreign,
+    empty or does not parse. Never reads past sizeInBytes. */
+std::unique_ptr<juce::XmlElement> parseEnvelope(const void* data, int sizeInBytes);
+
+/** Drops the obsolete parameter, strips non-finite values so they fall back to
+    defaults and appends every parameter the state does not mention. */
+void repair(juce::XmlElement& root, const juce::AudioProcessor& processor);
+
+/** Replaces the tree with the repaired state; false (and nothing changed) when the
+    data is not a state of this plug-in. */
+bool read(juce::AudioProcessorValueTreeState& tree, const void* data, int sizeInBytes);
+} // namespace velq::state

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "ParameterLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class VelqAudioProcessor : public juce::AudioProcessor, private juce::Timer
+{
+public:
+    VelqAudioProcessor();
+    ~VelqAudioProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==========================================================================
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return "VELQ"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return "Default"; }
+    void changeProgramName(int, const juce::String&) override {}
+
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    /** Needle deflection of a meter channel, 1.0 = 0 VU; safe from any thread. */
+    float getMeterLevel(int channel) const;
+
+    /** Latency the audio thread last found for the active oversampling choice. */
+    int getReportedLatency() const noexcept { return reportedLatency.load(); }
+
+    //==========================================================================
+    /** Counters the frame log reads; counting runs only while userCount > 0. */
+    struct AudioStatistics
+    {
+        std::atomic<int> userCount{0};
+        std::atomic<juce::int64> blocksSeen{0};
+        std::atomic<juce::int64> samplesSeen{0};
+    };
+    AudioStatistics audioStatistics;
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    /** Structural settings: they change only at the silent point of a fade. */
+    struct Configuration
+    {
+        int eqMode = 0;
+        int satMode = 0;
+        bool eqBypass = false;
+        bool satBypass = false;
+        bool vintage = false;
+        std::array<int, 2> satType{};
+        std::array<int, 2> lowFreqIndex{};
+        std::array<int, 2> highFreqIndex{};
+        int oversamplerSlot = -1;
+
+        bool operator==(const Configuration& other) const;
+        bool operator!=(const Configuration& other) const { return !(*this == other); }
+        bool equalsIgnoringSlot(const Configuration& other) const;
+    };
+
+    /** Per-side filter state of the EQ and the saturation stage. */
+    struct SideFilters
+    {
+        juce::dsp::IIR::Filter<float> lowShelf, highShelf, creamTone;
+        std::array<juce::dsp::IIR::Filter<double>, 8> toneFilters;
+    };
+
+    static constexpr int numOversamplers = 3;
+    static constexpr int maxDryDelaySamples = 4096;
+    static constexpr double smoothingSeconds = 0.02;
+    static constexpr double fadeSeconds = 0.004;
+    static constexpr int latencyTimerMs = 50;
+
+    /** Oversampling factor of a slot (-1 = none). */
+    static int oversamplingFactor(int slot) noexcept { return slot < 0 ? 1 : 1 << (slot + 1); }
+
+private:
+    struct RawParameters
+    {
+        std::array<std::atomic<float>*, 2> lowGain{}, highGain{}, lowFreq{}, highFreq{}, drive{},
+            satType{}, mix{}, outputTrim{};
+        std::atomic<float>*eqMode{}, *satMode{}, *osRealtime{}, *osRender{}, *inputTrim{},
+            *autoGain{}, *eqBypass{}, *satBypass{}, *eqLink{}, *satLink{}, *bypass{}, *vintage{};
+    };
+
+    enum class FadeState
+    {
+        steady = 0,
+        fadingOut = 1,
+        fadingIn = 2
+    };
+
+    void timerCallback() override;
+    void cacheRawParameters();
+    void resetSmoothers(double sampleRate);
+
+    Configuration readWantedConfiguration() const;
+    int latencyForSlot(int slot) const;
+    void checkLatency();
+    int advanceReconfigurationFade(int chunkLength);
+    void applyReconfiguration(const Configuration& wanted);
+
+    /** Processes up to length samples and returns how many it took (a fade may shorten it). */
+    int processChunk(juce::AudioBuffer<float>& buffer, int start, int length);
+    void captureDryPath(const juce::AudioBuffer<float>& buffer, int start, int length);
+    void applyInputTrim(juce::AudioBuffer<float>& buffer, int start, int length);
+    void runEq(juce::AudioBuffer<float>& buffer, int start, int length);
+    void runSaturation(juce::AudioBuffer<float>& buffer, int start, int length);
+    void applyReconfigurationFade(juce::AudioBuffer<float>& buffer, int start, int length);
+    void applyBypassCrossfade(juce::AudioBuffer<float>& buffer, int start, int length);
+    bool updateBypassTarget();
+
+    // Signal processing of the EQ and the saturation stage.
+    void updateFilters();
+    void processEq(float* samples, int numSamples, int side);
+    void processSaturationStage(float* left, float* right, int numSamples);
+    void processSide(float* samples, int numSamples, int side);
+    void updateSaturationToneFilters();
+    void applyOversamplingFactorChange(int slot, double sampleRate, bool reset);
+    void resetSaturationState();
+
+    // Metering.
+    void resetMeters();
+    void beginMeterBlock(int numSamples);
+    void feedMeter(int channel, const float* samples, int numSamples, double rate, bool silent);
+
+    //==========================================================================
+    std::array<SideFilters, 2> sideFilters;
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
+    std::array<juce::AudioBuffer<float>, 2> saturationDryBuffers;
+    juce::AudioBuffer<float> bypassDryBuffer;
+    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>, 2>
+        dryDelayLines;
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputTrimGain{1.0f};
+    juce::SmoothedValue<float> bypassMix{0.0f};
+    std::array<juce::SmoothedValue<float>, 2> lowGainDb, highGainDb;
+    std::array<juce::SmoothedValue<float>, 2> normalisedDrive, mixAmount, autoGainAmount;
+    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>, 2> driveGain,
+        outputGain;
+
+    bool metersSilent = false;
+
+    double hostSampleRate = 44100.0;
+    double processingRate = 44100.0;
+    int maximumChunkLength = 1;
+
+    Configuration applied;
+    FadeState fadeState = FadeState::steady;
+    float fadeGain = 1.0f;
+    float fadeStep = 1.0f;
+
+    std::atomic<int> reportedLatency{0};
+    std::atomic<bool> latencyChanged{false};
+
+    RawParameters raw;
+
+    double toneCacheRate = 0.0;
+    int toneCacheVintage = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelqAudioProcessor)
+};

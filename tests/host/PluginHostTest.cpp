@@ -1,0 +1,225 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+void pumpMessages(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+}
+
+/** The bundle under test, loaded through JUCE's hosting code as a DAW would. */
+struct HostedPlugin
+{
+    juce::AudioPluginFormatManager manager;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    explicit HostedPlugin(const juce::String& formatName)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        if (formatName == "VST3")
+        {
+            auto* format = new juce::VST3PluginFormat();
+            manager.addFormat(format);
+            format->findAllTypesForFile(types, VELQ_VST3_BUNDLE);
+        }
+        else
+        {
+            auto* format = new juce::LV2PluginFormat();
+            manager.addFormat(format);
+            const auto found =
+                format->searchPathsForPlugins(juce::FileSearchPath(VELQ_LV2_DIR), true, false);
+            EXPECT_TRUE(found.contains(VELQ_LV2_URI)) << found.joinIntoString(", ");
+            format->findAllTypesForFile(types, VELQ_LV2_URI);
+        }
+        if (types.isEmpty())
+            return;
+        juce::String error;
+        instance = manager.createPluginInstance(*types[0], rate, blockSize, error);
+        EXPECT_TRUE(error.isEmpty()) << error;
+        if (instance != nullptr)
+            instance->enableAllBuses();
+    }
+
+    juce::AudioProcessorParameter* parameter(const juce::String& name) const
+    {
+        for (auto* p : instance->getParameters())
+            if (p->getName(100) == name)
+                return p;
+        return nullptr;
+    }
+
+    void set(const juce::String& name, float normalised)
+    {
+        auto* p = parameter(name);
+        ASSERT_NE(p, nullptr) << name;
+        p->beginChangeGesture();
+        p->setValueNotifyingHost(normalised);
+        p->endChangeGesture();
+    }
+
+    void prepare()
+    {
+        instance->setPlayConfigDetails(2, 2, rate, blockSize);
+        instance->prepareToPlay(rate, blockSize);
+    }
+
+    /** Processes a stereo signal block by block, in place. */
+    void process(juce::AudioBuffer<float>& audio)
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            const auto n = juce::jmin(blockSize, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), 2, start, n);
+            instance->processBlock(block, midi);
+        }
+    }
+
+    /** Settles on a new oversampling choice and returns the latency the host sees. */
+    int latencyForChoice(int choice)
+    {
+        set("Realtime OS", (float)choice / 3.0f);
+        juce::AudioBuffer<float> silence(2, blockSize * 8);
+        silence.clear();
+        process(silence);
+        pumpMessages(120);
+        prepare();
+        silence.clear();
+        process(silence);
+        pumpMessages(120);
+        return instance->getLatencySamples();
+    }
+};
+
+juce::AudioBuffer<float> noise(int numSamples, int seed)
+{
+    juce::AudioBuffer<float> buffer(2, numSamples);
+    juce::Random random(seed);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample(ch, i, 0.5f * random.nextFloat() - 0.25f);
+    return buffer;
+}
+
+class RealHost : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        plugin = std::make_unique<HostedPlugin>(GetParam());
+        ASSERT_NE(plugin->instance, nullptr) << "the " << GetParam() << " bundle did not load";
+    }
+    std::unique_ptr<HostedPlugin> plugin;
+};
+} // namespace
+
+TEST_P(RealHost, IdentityParametersAndBuses)
+{
+    auto& p = *plugin->instance;
+    EXPECT_EQ(p.getName(), "VELQ");
+    EXPECT_EQ(p.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ(p.getMainBusNumOutputChannels(), 2);
+    EXPECT_FALSE(p.acceptsMidi());
+
+    const char* expectedNames[] = {
+        "EQ Mode",   "Sat Mode",    "Realtime OS", "Render OS",   "Input",     "Autogain",
+        "EQ In",     "Sat In",      "EQ Link",     "Sat Link",    "Bypass",    "Vintage",
+        "L/M LF",    "L/M LF Freq", "L/M HF",      "L/M HF Freq", "L/M Drive", "L/M Type",
+        "L/M Mix",   "L/M Output",  "R/S LF",      "R/S LF Freq", "R/S HF",    "R/S HF Freq",
+        "R/S Drive", "R/S Type",    "R/S Mix",     "R/S Output"};
+    const auto& parameters = p.getParameters();
+    ASSERT_EQ(parameters.size(), 28);
+    for (int i = 0; i < 28; ++i)
+        EXPECT_EQ(parameters[i]->getName(100), expectedNames[i]) << "parameter " << i;
+}
+
+TEST_P(RealHost, LatencyFollowsTheOversamplingChoice)
+{
+    plugin->prepare();
+    std::vector<int> latencies;
+    for (int choice = 0; choice < 4; ++choice)
+        latencies.push_back(plugin->latencyForChoice(choice));
+    EXPECT_EQ(latencies[0], 0);
+    for (int choice = 1; choice < 4; ++choice)
+        EXPECT_GT(latencies[(size_t)choice], latencies[(size_t)choice - 1]) << "choice " << choice;
+}
+
+TEST_P(RealHost, AudioPassesAndHostBypassIsTheDelayedInput)
+{
+    plugin->prepare();
+    const auto latency = plugin->latencyForChoice(2);
+    ASSERT_GT(latency, 0);
+
+    auto processed = noise((int)rate, 1);
+    plugin->process(processed);
+    const auto rms = processed.getRMSLevel(0, blockSize * 10, blockSize * 40);
+    EXPECT_GT(rms, 0.05f);
+    EXPECT_LT(rms, 0.5f);
+
+    auto* bypass = plugin->instance->getBypassParameter();
+    ASSERT_NE(bypass, nullptr);
+    bypass->setValueNotifyingHost(1.0f);
+    const auto input = noise((int)rate, 2);
+    auto output = input;
+    plugin->process(output);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = blockSize * 4; i < output.getNumSamples(); ++i) // after the 20 ms crossfade
+            ASSERT_EQ(output.getSample(ch, i), input.getSample(ch, i - latency)) << ch << ":" << i;
+}
+
+TEST_P(RealHost, StateRestoredIntoAFreshInstanceGivesIdenticalOutput)
+{
+    plugin->set("L/M Drive", 9.0f / 18.0f);
+    plugin->set("Sat Link", 0.0f);
+    plugin->set("R/S Drive", 14.0f / 18.0f);
+    plugin->set("R/S Type", 1.0f);
+    plugin->set("L/M HF", 0.75f);
+    plugin->set("Realtime OS", 0.0f);
+    plugin->prepare();
+    juce::AudioBuffer<float> warmUp(2, blockSize);
+    warmUp.clear();
+    plugin->process(warmUp); // lets the parameter changes reach the processor
+
+    juce::MemoryBlock state;
+    plugin->instance->getStateInformation(state);
+    ASSERT_GT(state.getSize(), 0u);
+
+    HostedPlugin fresh(GetParam());
+    ASSERT_NE(fresh.instance, nullptr);
+    fresh.instance->setStateInformation(state.getData(), (int)state.getSize());
+    fresh.prepare();
+    fresh.process(warmUp);
+    pumpMessages(50);
+
+    for (int i = 0; i < 28; ++i)
+        EXPECT_NEAR(fresh.instance->getParameters()[i]->getValue(),
+                    plugin->instance->getParameters()[i]->getValue(), 1e-6f)
+            << plugin->instance->getParameters()[i]->getName(100);
+
+    plugin->prepare();
+    fresh.prepare();
+    auto a = noise(blockSize * 40, 3);
+    auto b = a;
+    plugin->process(a);
+    fresh.process(b);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ(a.getSample(ch, i), b.getSample(ch, i)) << ch << ":" << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RealHost, ::testing::Values("VST3", "LV2"));

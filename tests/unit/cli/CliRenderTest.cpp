@@ -1,0 +1,173 @@
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct CliResult
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+CliResult runCli(const juce::StringArray& arguments)
+{
+    juce::StringArray command{VELQ_CLI_PATH};
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {};
+    const auto text = process.readAllProcessOutput();
+    process.waitForProcessToFinish(60000);
+    return {(int)process.getExitCode(), text};
+}
+
+void writeWav(const juce::File& file, int channels, int bits, const juce::AudioBuffer<float>& audio)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    ASSERT_NE(stream, nullptr);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(stream.release(), 48000.0, (unsigned)channels, bits, {}, 0));
+    ASSERT_NE(writer, nullptr);
+    writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+}
+
+juce::AudioBuffer<float> readWav(const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        wav.createReaderFor(file.createInputStream().release(), true));
+    juce::AudioBuffer<float> audio;
+    if (reader == nullptr)
+        return audio;
+    audio.setSize((int)reader->numChannels, (int)reader->lengthInSamples);
+    reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+juce::AudioBuffer<float> noise(int channels, int numSamples)
+{
+    juce::AudioBuffer<float> audio(channels, numSamples);
+    juce::Random random(5);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            audio.setSample(ch, i, 0.6f * random.nextFloat() - 0.3f);
+    return audio;
+}
+
+class CliRender : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile("velq-cli-test");
+        folder.createDirectory();
+        input = folder.getChildFile("in.wav");
+        writeWav(input, 2, 24, noise(2, 24000));
+    }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File folder, input;
+};
+} // namespace
+
+TEST_F(CliRender, BypassReproducesTheInputDelayedByThePrintedLatency)
+{
+    const auto output = folder.getChildFile("out.wav");
+    const auto result = runCli({"render", input.getFullPathName(), output.getFullPathName(),
+                                "--set", "bypass=1", "--set", "osRealtime=3", "--block", "300"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    const auto latency =
+        result.output.fromFirstOccurrenceOf("latency: ", false, false).getIntValue();
+    EXPECT_GT(latency, 0) << result.output;
+    EXPECT_TRUE(result.output.contains("output peak: ")) << result.output;
+    EXPECT_TRUE(result.output.contains("output rms: ")) << result.output;
+
+    const auto in = readWav(input);
+    const auto out = readWav(output);
+    ASSERT_EQ(out.getNumChannels(), 2);
+    ASSERT_EQ(out.getNumSamples(), in.getNumSamples());
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 960 + latency; i < out.getNumSamples(); ++i) // after the 20 ms crossfade
+            ASSERT_EQ(out.getSample(ch, i), in.getSample(ch, i - latency)) << ch << ":" << i;
+}
+
+TEST_F(CliRender, OfflineUsesTheRenderChoice)
+{
+    const auto output = folder.getChildFile("out.wav");
+    const auto realtime = runCli({"render", input.getFullPathName(), output.getFullPathName(),
+                                  "--set", "osRealtime=0", "--set", "osRender=3"});
+    const auto offline =
+        runCli({"render", input.getFullPathName(), output.getFullPathName(), "--set",
+                "osRealtime=0", "--set", "osRender=3", "--offline", "--rate-check"});
+    ASSERT_EQ(realtime.exitCode, 0) << realtime.output;
+    ASSERT_EQ(offline.exitCode, 0) << offline.output;
+    EXPECT_TRUE(realtime.output.contains("latency: 0 samples")) << realtime.output;
+    EXPECT_FALSE(offline.output.contains("latency: 0 samples")) << offline.output;
+    EXPECT_TRUE(offline.output.contains("x real time")) << offline.output;
+}
+
+TEST_F(CliRender, BadInputFailsWithOneLineAndLeavesNoFile)
+{
+    const auto textFile = folder.getChildFile("notes.wav");
+    textFile.replaceWithText("this is not audio");
+    const auto mono = folder.getChildFile("mono.wav");
+    writeWav(mono, 1, 16, noise(1, 1000));
+    const auto output = folder.getChildFile("out.wav");
+    const auto in = input.getFullPathName();
+    const auto out = output.getFullPathName();
+
+    const std::pair<const char*, juce::StringArray> cases[] = {
+        {"missing file", {"render", folder.getChildFile("nope.wav").getFullPathName(), out}},
+        {"not a WAV", {"render", textFile.getFullPathName(), out}},
+        {"not stereo", {"render", mono.getFullPathName(), out}},
+        {"unknown id", {"render", in, out, "--set", "aDrivee=3"}},
+        {"out of range", {"render", in, out, "--set", "aDrive=19"}},
+        {"non-numeric", {"render", in, out, "--set", "aDrive=loud"}},
+        {"non-finite", {"render", in, out, "--set", "aDrive=nan"}},
+        {"no value", {"render", in, out, "--set", "aDrive"}},
+        {"bad block", {"render", in, out, "--block", "0"}},
+        {"same file", {"render", in, in}},
+        {"missing output folder",
+         {"render", in, folder.getChildFile("no/such/out.wav").getFullPathName()}},
+        {"one path only", {"render", in}},
+    };
+    juce::MemoryBlock inputBefore;
+    input.loadFileAsData(inputBefore);
+    for (const auto& [description, arguments] : cases)
+    {
+        SCOPED_TRACE(description);
+        const auto result = runCli(arguments);
+        EXPECT_NE(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output.trim().indexOfChar('\n'), -1) << "not one line: " << result.output;
+        EXPECT_FALSE(output.exists());
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 3) << "temporary file left";
+    }
+    juce::MemoryBlock inputAfter;
+    input.loadFileAsData(inputAfter);
+    EXPECT_EQ(inputAfter, inputBefore);
+}
+
+TEST_F(CliRender, FailedRunKeepsAnExistingOutput)
+{
+    const auto output = folder.getChildFile("out.wav");
+    output.replaceWithText("previous render");
+    const auto result =
+        runCli({"render", input.getFullPathName(), output.getFullPathName(), "--set", "aMix=200"});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(output.loadFileAsString(), "previous render");
+}
+
+TEST(CliInfo, ListsEveryParameterAndTheLatencies)
+{
+    const auto result = runCli({"info", "--rate", "44100"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    for (auto* id : {"eqMode", "bOutputTrim", "aLowFreq", "osRender"})
+        EXPECT_TRUE(result.output.contains(id)) << id;
+    EXPECT_TRUE(result.output.contains("74|84|98|116|131|166|230|361"));
+    EXPECT_TRUE(result.output.contains("latency at 44100 Hz"));
+    EXPECT_TRUE(result.output.contains("  8x "));
+}

@@ -1,0 +1,256 @@
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <map>
+
+using namespace velq::test;
+
+namespace
+{
+/** An envelope built independently of the code under test. */
+constexpr juce::int64 computedLength = std::numeric_limits<juce::int64>::min();
+
+juce::MemoryBlock envelope(const juce::String& xmlText, juce::int64 declaredLength = computedLength)
+{
+    juce::MemoryBlock block;
+    const auto utf8 = xmlText.toStdString();
+    const juce::uint8 magic[] = {'V', 'C', '2', '!'};
+    block.append(magic, 4);
+    const auto length = (juce::uint32)(
+        declaredLength == computedLength ? (juce::int64)utf8.size() + 1 : declaredLength);
+    const juce::uint8 lengthBytes[] = {
+        (juce::uint8)(length & 0xff), (juce::uint8)((length >> 8) & 0xff),
+        (juce::uint8)((length >> 16) & 0xff), (juce::uint8)((length >> 24) & 0xff)};
+    block.append(lengthBytes, 4);
+    block.append(utf8.data(), utf8.size());
+    block.append("", 1);
+    return block;
+}
+
+std::map<juce::String, float> allValues(juce::AudioProcessor& p)
+{
+    std::map<juce::String, float> values;
+    for (auto* parameter : p.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            values[ranged->getParameterID()] = ranged->getValue();
+    return values;
+}
+
+void setNonDefaults(juce::AudioProcessor& p)
+{
+    setParameter(p, "eqMode", 1);
+    setParameter(p, "osRealtime", 3);
+    setParameter(p, "inputTrim", -4.5f);
+    setParameter(p, "autoGain", 0);
+    setParameter(p, "eqBypass", 1);
+    setParameter(p, "satBypass", 1);
+    setParameter(p, "aLowGain", 2.3f);
+    setParameter(p, "bHighFreq", 7);
+    setParameter(p, "aDrive", 12.5f);
+    setParameter(p, "bSatType", 1);
+    setParameter(p, "bMix", 33.3f);
+    setParameter(p, "bOutputTrim", -15.9f);
+}
+
+juce::String stateText(const juce::String& params, const juce::String& rootTag = "PARAMETERS")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootTag + ">" + params + "</" +
+           rootTag + ">";
+}
+
+void load(juce::AudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation(block.getData(), (int)block.getSize());
+}
+} // namespace
+
+TEST(ProcessorState, EnvelopeBytesAndDocument)
+{
+    VelqAudioProcessor p;
+    p.apvts.state.setProperty("editorWidth", 1000, nullptr);
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+
+    const auto* bytes = static_cast<const juce::uint8*>(block.getData());
+    ASSERT_GT(block.getSize(), 9u);
+    EXPECT_EQ(std::memcmp(bytes, "VC2!", 4), 0);
+    const auto length = (juce::uint32)bytes[4] | ((juce::uint32)bytes[5] << 8) |
+                        ((juce::uint32)bytes[6] << 16) | ((juce::uint32)bytes[7] << 24);
+    EXPECT_EQ(length, block.getSize() - 9);
+    EXPECT_EQ(bytes[block.getSize() - 1], 0);
+
+    const juce::String text = juce::String::fromUTF8((const char*)bytes + 8, (int)length);
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE(text.containsChar('\n'));
+
+    auto xml = juce::parseXML(text);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "PARAMETERS");
+    EXPECT_EQ(xml->getAttributeName(xml->getNumAttributes() - 1), "velqStateVersion");
+    EXPECT_EQ(xml->getStringAttribute("velqStateVersion"), "3");
+    EXPECT_EQ(xml->getIntAttribute("editorWidth"), 1000);
+    juce::StringArray ids;
+    for (auto* child : xml->getChildWithTagNameIterator("PARAM"))
+        ids.add(child->getStringAttribute("id"));
+    EXPECT_EQ(ids.size(), 28);
+    for (auto* parameter : p.getParameters())
+        EXPECT_TRUE(
+            ids.contains(dynamic_cast<juce::RangedAudioParameter*>(parameter)->getParameterID()));
+    EXPECT_EQ(xml->getChildByAttribute("id", "aMix")->getDoubleAttribute("value"), 100.0);
+    EXPECT_EQ(xml->getChildByAttribute("id", "osRender")->getDoubleAttribute("value"), 2.0);
+}
+
+TEST(ProcessorState, VersionStaysLastAfterARestoredStateCarriedIt)
+{
+    VelqAudioProcessor p;
+    load(p, envelope(stateText("<PARAM id=\"aDrive\" value=\"3\"/>")
+                         .replace("<PARAMETERS>",
+                                  "<PARAMETERS velqStateVersion=\"3\" editorWidth=\"700\">")));
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getAttributeName(xml->getNumAttributes() - 1), "velqStateVersion");
+    EXPECT_EQ(xml->getIntAttribute("editorWidth"), 700);
+}
+
+TEST(ProcessorState, RoundTripKeepsEveryValueAndRootProperties)
+{
+    VelqAudioProcessor source;
+    setNonDefaults(source);
+    source.apvts.state.setProperty("editorWidth", 1234, nullptr);
+    source.apvts.state.setProperty("selectedPresetKey", "factory:Master/Clean Bax Lift", nullptr);
+    juce::MemoryBlock block;
+    source.getStateInformation(block);
+
+    VelqAudioProcessor restored;
+    load(restored, block);
+    EXPECT_EQ(allValues(restored), allValues(source));
+    EXPECT_EQ((int)restored.apvts.state.getProperty("editorWidth"), 1234);
+    EXPECT_EQ(restored.apvts.state.getProperty("selectedPresetKey").toString(),
+              "factory:Master/Clean Bax Lift");
+    EXPECT_EQ(restored.apvts.state.getProperty("velqStateVersion").toString(), "3");
+}
+
+TEST(ProcessorState, RepairsOldAndDamagedStates)
+{
+    struct Case
+    {
+        const char* description;
+        juce::String params;
+        const char* id;
+        float expected; // in the parameter's own units
+    };
+    const Case cases[] = {
+        {"bypass flags missing from an old state load off", "<PARAM id=\"aDrive\" value=\"4\"/>",
+         "eqBypass", 0.0f},
+        {"missing parameters take their defaults", "<PARAM id=\"aDrive\" value=\"4\"/>", "bMix",
+         100.0f},
+        {"finite values are taken", "<PARAM id=\"aDrive\" value=\"4\"/>", "aDrive", 4.0f},
+        {"out-of-range values are limited", "<PARAM id=\"aLowGain\" value=\"50\"/>", "aLowGain",
+         6.0f},
+        {"inf falls back to the default", "<PARAM id=\"aMix\" value=\"inf\"/>", "aMix", 100.0f},
+        {"nan falls back to the default", "<PARAM id=\"inputTrim\" value=\"nan\"/>", "inputTrim",
+         0.0f},
+        {"-inf falls back to the default", "<PARAM id=\"aDrive\" value=\"-inf\"/>", "aDrive", 0.0f},
+        {"overflow falls back to the default", "<PARAM id=\"bMix\" value=\"1e999\"/>", "bMix",
+         100.0f},
+        {"PARAM tags are matched without regard to case", "<param id=\"aDrive\" value=\"7\"/>",
+         "aDrive", 7.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        VelqAudioProcessor p;
+        setNonDefaults(p);
+        load(p, envelope(stateText(c.params)));
+        EXPECT_FLOAT_EQ(getParameter(p, c.id), c.expected);
+    }
+}
+
+TEST(ProcessorState, DroppedParameterIsRemovedAndNotSavedAgain)
+{
+    VelqAudioProcessor p;
+    load(p, envelope(stateText(
+                "<PARAM id=\"gritRevision\" value=\"2\"/><PARAM id=\"aDrive\" value=\"5\"/>")));
+    EXPECT_FLOAT_EQ(getParameter(p, "aDrive"), 5.0f);
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getChildByAttribute("id", "gritRevision"), nullptr);
+    EXPECT_EQ(xml->getNumChildElements(), 28);
+}
+
+TEST(ProcessorState, LowerCaseRootIsAccepted)
+{
+    VelqAudioProcessor p;
+    load(p, envelope(stateText("<PARAM id=\"aDrive\" value=\"9\"/>", "parameters")));
+    EXPECT_FLOAT_EQ(getParameter(p, "aDrive"), 9.0f);
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "PARAMETERS");
+}
+
+TEST(ProcessorState, UnusableBlocksChangeNothing)
+{
+    VelqAudioProcessor reference;
+    setNonDefaults(reference);
+    juce::MemoryBlock valid;
+    reference.getStateInformation(valid);
+
+    juce::MemoryBlock garbage(4096);
+    juce::Random random(7);
+    for (size_t i = 0; i < garbage.getSize(); ++i)
+        garbage[i] = (char)random.nextInt(256);
+
+    auto truncated = [&](size_t size) { return juce::MemoryBlock(valid.getData(), size); };
+    auto withMagic = [&](const char* magic)
+    {
+        auto copy = valid;
+        std::memcpy(copy.getData(), magic, 4);
+        return copy;
+    };
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        {"empty", juce::MemoryBlock()},
+        {"4 bytes", truncated(4)},
+        {"8 bytes", truncated(8)},
+        {"truncated XML", truncated(valid.getSize() / 2)},
+        {"truncated by one byte before the end tag", truncated(valid.getSize() - 4)},
+        {"another magic", withMagic("VC1!")},
+        {"zero length", envelope(stateText("<PARAM id=\"aDrive\" value=\"1\"/>"), 0)},
+        {"negative length", envelope(stateText("<PARAM id=\"aDrive\" value=\"1\"/>"), -5)},
+        {"not XML", envelope("this is not xml at all")},
+        {"foreign root", envelope(stateText("<PARAM id=\"aDrive\" value=\"1\"/>", "PLUGINSTATE"))},
+        {"garbage", garbage},
+    };
+
+    for (const auto& [description, block] : cases)
+    {
+        SCOPED_TRACE(description);
+        VelqAudioProcessor p;
+        setNonDefaults(p);
+        p.apvts.state.setProperty("editorWidth", 777, nullptr);
+        load(p, block);
+        EXPECT_EQ(allValues(p), allValues(reference));
+        EXPECT_EQ((int)p.apvts.state.getProperty("editorWidth"), 777);
+    }
+    VelqAudioProcessor p;
+    setNonDefaults(p);
+    p.setStateInformation(nullptr, 100);
+    EXPECT_EQ(allValues(p), allValues(reference));
+}
+
+TEST(ProcessorState, DeclaredLengthLongerThanTheBlockReadsOnlyWhatIsThere)
+{
+    // A complete document followed by a length field that overstates it must still load.
+    VelqAudioProcessor p;
+    load(p, envelope(stateText("<PARAM id=\"aDrive\" value=\"11\"/>"), 1 << 20));
+    EXPECT_FLOAT_EQ(getParameter(p, "aDrive"), 11.0f);
+}

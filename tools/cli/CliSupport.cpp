@@ -1,0 +1,79 @@
+#include "CliSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace velq::cli
+{
+std::optional<double> parseNumber(const juce::String& text)
+{
+    const auto trimmed = text.trim().toStdString();
+    if (trimmed.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const auto value = std::strtod(trimmed.c_str(), &end);
+    if (end != trimmed.c_str() + trimmed.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+juce::RangedAudioParameter* findParameter(juce::AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
+            if (ranged->getParameterID() == id)
+                return ranged;
+    return nullptr;
+}
+
+void applyAssignment(juce::AudioProcessor& processor, const juce::String& assignment)
+{
+    const auto id = assignment.upToFirstOccurrenceOf("=", false, false).trim();
+    const auto valueText = assignment.fromFirstOccurrenceOf("=", false, false);
+    if (!assignment.contains("="))
+        juce::ConsoleApplication::fail("--set expects id=value, got '" + assignment + "'");
+
+    auto* parameter = findParameter(processor, id);
+    if (parameter == nullptr)
+        juce::ConsoleApplication::fail("unknown parameter id '" + id + "'");
+
+    const auto value = parseNumber(valueText);
+    if (!value)
+        juce::ConsoleApplication::fail("value of '" + id + "' is not a number: '" + valueText +
+                                       "'");
+
+    const auto& range = parameter->getNormalisableRange();
+    if (*value < range.start || *value > range.end)
+        juce::ConsoleApplication::fail("value of '" + id + "' is out of range " +
+                                       juce::String(range.start) + " to " +
+                                       juce::String(range.end));
+
+    parameter->setValueNotifyingHost(parameter->convertTo0to1((float)*value));
+}
+
+juce::StringArray valuesOfOption(const juce::ArgumentList& args, const juce::String& option)
+{
+    juce::StringArray values;
+    for (int i = 0; i < args.size(); ++i)
+        if (args[i].text == option)
+        {
+            if (i + 1 >= args.size())
+                juce::ConsoleApplication::fail(option + " needs a value");
+            values.add(args[++i].text);
+        }
+    return values;
+}
+
+int integerOption(const juce::ArgumentList& args, const juce::String& option, int fallback, int min,
+                  int max)
+{
+    const auto values = valuesOfOption(args, option);
+    if (values.isEmpty())
+        return fallback;
+    const auto value = parseNumber(values[values.size() - 1]);
+    if (!value || *value != std::floor(*value) || *value < min || *value > max)
+        juce::ConsoleApplication::fail(option + " expects a whole number from " +
+                                       juce::String(min) + " to " + juce::String(max));
+    return (int)*value;
+}
+} // namespace velq::cli

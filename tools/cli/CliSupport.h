@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace velq::cli
+{
+/** A strictly parsed finite number, or nothing ("12dB", "", "nan" are refused). */
+std::optional<double> parseNumber(const juce::String& text);
+
+/** Applies one "id=value" assignment in the parameter's own units; fails the command
+    (one-line error) on an unknown id, a non-numeric or an out-of-range value. */
+void applyAssignment(juce::AudioProcessor& processor, const juce::String& assignment);
+
+/** Every value that follows the option (e.g. all "--set" arguments). */
+juce::StringArray valuesOfOption(const juce::ArgumentList& args, const juce::String& option);
+
+/** An option's integer value within [min, max], or the fallback when the option is absent. */
+int integerOption(const juce::ArgumentList& args, const juce::String& option, int fallback, int min,
+                  int max);
+
+juce::RangedAudioParameter* findParameter(juce::AudioProcessor& processor, const juce::String& id);
+} // namespace velq::cli

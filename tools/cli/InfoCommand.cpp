@@ -1,0 +1,87 @@
+#include "CliSupport.h"
+#include "Commands.h"
+
+#include "processor/VelqAudioProcessor.h"
+
+#include <iostream>
+
+namespace velq::cli
+{
+namespace
+{
+juce::String kindOf(const juce::RangedAudioParameter& p)
+{
+    if (dynamic_cast<const juce::AudioParameterChoice*>(&p) != nullptr)
+        return "choice";
+    if (dynamic_cast<const juce::AudioParameterBool*>(&p) != nullptr)
+        return "bool";
+    return "float";
+}
+
+juce::String rangeOf(const juce::RangedAudioParameter& p)
+{
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*>(&p))
+        return choice->choices.joinIntoString("|");
+    if (dynamic_cast<const juce::AudioParameterBool*>(&p) != nullptr)
+        return "0|1";
+    const auto& range = p.getNormalisableRange();
+    return juce::String(range.start) + ".." + juce::String(range.end);
+}
+
+void printParameterTable(VelqAudioProcessor& processor)
+{
+    std::cout << juce::String("id").paddedRight(' ', 13)
+              << juce::String("name").paddedRight(' ', 16)
+              << juce::String("kind").paddedRight(' ', 8)
+              << juce::String("range").paddedRight(' ', 42) << "default\n";
+    for (auto* parameter : processor.getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            std::cout << p->getParameterID().paddedRight(' ', 13)
+                      << p->getName(64).paddedRight(' ', 16) << kindOf(*p).paddedRight(' ', 8)
+                      << rangeOf(*p).paddedRight(' ', 42)
+                      << juce::String(p->convertFrom0to1(p->getDefaultValue())) << "\n";
+}
+
+void printLatencies(double rate)
+{
+    std::cout << "\nlatency at " << rate << " Hz (samples):\n";
+    const juce::StringArray choices{"Off", "2x", "4x", "8x"};
+    for (int index = 0; index < choices.size(); ++index)
+    {
+        VelqAudioProcessor processor;
+        findParameter(processor, "osRealtime")
+            ->setValueNotifyingHost(
+                findParameter(processor, "osRealtime")->convertTo0to1((float)index));
+        processor.prepareToPlay(rate, 512);
+        std::cout << "  " << choices[index].paddedRight(' ', 4) << processor.getLatencySamples()
+                  << "\n";
+    }
+}
+
+void runInfo(const juce::ArgumentList& args)
+{
+    const auto rateValues = valuesOfOption(args, "--rate");
+    double rate = 48000.0;
+    if (!rateValues.isEmpty())
+    {
+        const auto parsed = parseNumber(rateValues[rateValues.size() - 1]);
+        if (!parsed || *parsed < 8000.0 || *parsed > 768000.0)
+            juce::ConsoleApplication::fail("--rate expects a sample rate from 8000 to 768000 Hz");
+        rate = *parsed;
+    }
+    VelqAudioProcessor processor;
+    printParameterTable(processor);
+    printLatencies(rate);
+}
+} // namespace
+
+void addInfoCommand(juce::ConsoleApplication& app)
+{
+    app.addCommand({"info", "info [--rate R]",
+                    "Lists the parameters and the latency of each oversampling choice",
+                    "Prints id, name, kind, range and default of every parameter, then the "
+                    "latency in samples of each oversampling choice at the given rate "
+                    "(default 48000 Hz).",
+                    runInfo});
+}
+} // namespace velq::cli

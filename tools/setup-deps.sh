@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on Debian 12: JUCE and its
+# libraries, the test and benchmark frameworks, LV2 host tools, and the fonts (npm).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+apt_packages=(
+    build-essential cmake pkg-config ccache git
+    juce-modules-source
+    libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
+    libcurl4-gnutls-dev libgtk-3-dev libwebkit2gtk-4.0-dev
+    googletest libgtest-dev libbenchmark-dev
+    lv2-dev liblilv-dev lilv-utils sordi
+    xvfb x11-utils
+    python3 python3-numpy python3-pil
+    nodejs npm
+)
+
+missing=()
+for p in "${apt_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+    echo "Installing Debian packages: ${missing[*]}"
+    sudo_cmd=()
+    [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if [[ -f package-lock.json ]] && grep -q '"node_modules/' package-lock.json; then
+    if [[ ! -d node_modules ]] || [[ package-lock.json -nt node_modules/.package-lock.json ]]; then
+        npm ci --no-audit --no-fund --loglevel=error
+    fi
+fi
