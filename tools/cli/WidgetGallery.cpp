@@ -10,7 +10,7 @@
 
 namespace velq::cli
 {
-namespace
+namespace gallery
 {
 
 namespace flags = velq::ui::flags;
@@ -385,13 +385,14 @@ private:
     GalleryCanvas canvas;
 };
 
-} // namespace
+} // namespace gallery
 
 juce::Image renderWidgetGallery(float scale)
 {
     const auto pixels = [scale](int size)
     { return juce::roundToInt(static_cast<float>(size) * scale); };
 
+    using namespace gallery;
     juce::Image canvasImage(juce::Image::ARGB, pixels(canvasWidth), pixels(maximumCanvasHeight),
                             true);
     int usedHeight = 0;
@@ -399,7 +400,7 @@ juce::Image renderWidgetGallery(float scale)
         juce::Graphics g(canvasImage);
         g.fillAll(galleryBackground);
         g.addTransform(juce::AffineTransform::scale(scale));
-        Gallery gallery(g);
+        gallery::Gallery gallery(g);
         gallery.drawAll();
         usedHeight = gallery.usedHeight();
     }

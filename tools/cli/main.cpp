@@ -10,5 +10,6 @@ int main(int argc, char* argv[])
     app.addVersionCommand("--version", juce::String("velq-cli ") + VELQ_VERSION_STRING);
     velq::cli::addInfoCommand(app);
     velq::cli::addRenderCommand(app);
+    velq::cli::addScreenshotCommand(app);
     return app.findAndRunCommand(argc, argv);
 }

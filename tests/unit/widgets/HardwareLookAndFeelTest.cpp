@@ -5,7 +5,7 @@
 #include "widgets/StyleFlags.h"
 #include "widgets/VelqHardwareLookAndFeel.h"
 
-namespace
+namespace velq::test::lookAndFeelTest
 {
 
 namespace flags = velq::ui::flags;
@@ -363,4 +363,4 @@ TEST(Fonts, EmbeddedFacesAndHeightUnits)
     EXPECT_NEAR(meter.withHeight(meter.getHeight()).getHeightInPoints(), 10.0f, 1e-3f);
 }
 
-} // namespace
+} // namespace velq::test::lookAndFeelTest

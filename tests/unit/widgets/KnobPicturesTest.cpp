@@ -3,11 +3,12 @@
 #include "widgets/EmbeddedResources.h"
 #include "widgets/KnobImages.h"
 
-namespace
+namespace velq::test::knobPicturesTest
 {
 
 struct Picture
 {
+    const char* name;
     const char* fileName;
     int firstOpaque; // first and last opaque pixel of the disc on the centre row and column
     int lastOpaque;
@@ -79,9 +80,11 @@ TEST_P(KnobPicturesTest, DiscExtentsAndTransparentMargin)
     EXPECT_GT(darkestBelow, 0.3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Embedded, KnobPicturesTest,
-                         ::testing::Values(Picture{"knob-large-skirted.png", 244, 1755},
-                                           Picture{"knob-small-pointer.png", 344, 1655}));
+INSTANTIATE_TEST_SUITE_P(
+    Embedded, KnobPicturesTest,
+    ::testing::Values(Picture{"LargeSkirted", "knob-large-skirted.png", 244, 1755},
+                      Picture{"SmallPointer", "knob-small-pointer.png", 344, 1655}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KnobImageCache, RescalesOnceToTheDrawingSizes)
 {
@@ -98,4 +101,4 @@ TEST(KnobImageCache, RescalesOnceToTheDrawingSizes)
     EXPECT_NE(knobImages::smallKnob().getPixelData(), knobImages::knobComboSlider().getPixelData());
 }
 
-} // namespace
+} // namespace velq::test::knobPicturesTest

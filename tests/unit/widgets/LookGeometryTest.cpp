@@ -3,10 +3,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-namespace geometry = velq::ui::geometry;
-
-namespace
+namespace velq::test::lookGeometryTest
 {
+
+namespace geometry = velq::ui::geometry;
 
 struct DropdownCase
 {
@@ -125,4 +125,4 @@ TEST(TooltipBounds, RoundsTheWidthUp)
     EXPECT_EQ(geometry::tooltipBounds(100.2f, {400, 300}, {0, 0, 800, 600}).getWidth(), 123);
 }
 
-} // namespace
+} // namespace velq::test::lookGeometryTest

@@ -2,7 +2,7 @@
 
 #include "widgets/VelqReadoutBubble.h"
 
-namespace
+namespace velq::test::bubbleTest
 {
 
 using velq::test::coloursClose;
@@ -58,4 +58,4 @@ TEST_F(ReadoutBubbleTest, NarrowOrEmptyBubbleDrawsOnlyThePill)
     }
 }
 
-} // namespace
+} // namespace velq::test::bubbleTest

@@ -1,10 +1,11 @@
 #include "WidgetTestSupport.h"
+#include "support/MessagePump.h"
 
 #include "widgets/StyleFlags.h"
 #include "widgets/VelqHardwareLookAndFeel.h"
 #include "widgets/VelqSwitch.h"
 
-namespace
+namespace velq::test::switchTest
 {
 
 // A switch whose screen presence and clock the test controls, so slides can run
@@ -46,15 +47,12 @@ protected:
         return toggle.getHalf(index).getBounds().toFloat();
     }
 
-    // A mouse click on a half runs its onClick after the button has toggled itself; on a
-    // radio button that is already on, the click only runs onClick.
+    // The button's own click path (toggle the radio button, then onClick), delivered
+    // through the message queue as a real click would be.
     void click(int index)
     {
-        auto& half = toggle.getHalf(index);
-        if (half.getToggleState())
-            half.onClick();
-        else
-            half.setToggleState(true, juce::sendNotificationSync);
+        toggle.getHalf(index).triggerClick();
+        velq::test::pumpMessages(30);
     }
 
     void expectShows(int index)
@@ -237,4 +235,4 @@ TEST_F(VelqSwitchTest, PaintsPillAndThumb)
                                          juce::Colours::white));
 }
 
-} // namespace
+} // namespace velq::test::switchTest
