@@ -79,8 +79,6 @@ juce::Font makeFont(const juce::Typeface::Ptr& typeface, float size, HeightUnit 
     return unit == HeightUnit::points ? font.withPointHeight(size) : font.withHeight(size);
 }
 
-} // namespace fonts
-
 namespace
 {
 
@@ -93,7 +91,12 @@ struct TypefacePair
 juce::Typeface::Ptr embeddedTypeface(const char* fileName)
 {
     const auto resource = findEmbeddedResource(fileName);
-    return fonts::makeTypeface(resource.data, resource.size);
+    auto typeface = makeTypeface(resource.data, resource.size);
+    // Loading a glyph here creates the framework's leak counters for glyphs before this
+    // process-lifetime typeface is complete; they then outlive it and stay silent at exit.
+    if (typeface != nullptr)
+        typeface->getStringWidth("a");
+    return typeface;
 }
 
 // Built once per process and kept until the library unloads.
@@ -112,17 +115,18 @@ const TypefacePair& meterTypefaces()
 }
 
 } // namespace
+} // namespace fonts
 
 juce::Font faceFont(float size, bool semibold)
 {
-    const auto& pair = faceTypefaces();
+    const auto& pair = fonts::faceTypefaces();
     return fonts::makeFont(fonts::chooseTypeface(semibold, pair.emphasised, pair.regular), size,
                            fonts::HeightUnit::pixels);
 }
 
 juce::Font vuFont(float size, bool bold)
 {
-    const auto& pair = meterTypefaces();
+    const auto& pair = fonts::meterTypefaces();
     return fonts::makeFont(fonts::chooseTypeface(bold, pair.emphasised, pair.regular), size,
                            fonts::HeightUnit::points);
 }
