@@ -11,5 +11,6 @@ int main(int argc, char* argv[])
     velq::cli::addInfoCommand(app);
     velq::cli::addRenderCommand(app);
     velq::cli::addBenchCommand(app);
+    velq::cli::addScreenshotCommand(app);
     return app.findAndRunCommand(argc, argv);
 }
