@@ -7,5 +7,7 @@ namespace velq::cli
 {
 void addInfoCommand(juce::ConsoleApplication& app);
 void addRenderCommand(juce::ConsoleApplication& app);
+void addBenchCommand(juce::ConsoleApplication& app);
+void addScreenshotCommand(juce::ConsoleApplication& app);
 void addPresetCommand(juce::ConsoleApplication& app);
 } // namespace velq::cli

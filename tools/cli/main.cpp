@@ -10,6 +10,8 @@ int main(int argc, char* argv[])
     app.addVersionCommand("--version", juce::String("velq-cli ") + VELQ_VERSION_STRING);
     velq::cli::addInfoCommand(app);
     velq::cli::addRenderCommand(app);
+    velq::cli::addBenchCommand(app);
+    velq::cli::addScreenshotCommand(app);
     velq::cli::addPresetCommand(app);
     return app.findAndRunCommand(argc, argv);
 }
