@@ -145,6 +145,7 @@ TEST_F(CliPreset, RenderWithAPresetEqualsRenderWithItsValues)
     const auto bySettings = render({"--set", "aDrive=6.8", "--set", "bDrive=6.8", "--set",
                                     "aMix=74.4", "--set", "bMix=74.4", "--set", "vintage=1"});
     ASSERT_GT(bySettings.getSize(), 1000u);
+    EXPECT_NE(render({}), bySettings) << "the preset's values must be audible";
     EXPECT_EQ(render({"--preset", "cream glue"}), bySettings);
     EXPECT_EQ(render({"--preset", "factory:Saturation/Cream Glue"}), bySettings);
     const auto glue = folder / "Glue.velqpreset";
