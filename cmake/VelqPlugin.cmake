@@ -35,6 +35,8 @@ if(APPLE)
 endif()
 target_sources(VELQ PRIVATE ${VELQ_SOURCES})
 target_include_directories(VELQ PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
+include(VelqGritLabTables)
+velq_embed_gritlab_tables(VELQ)
 
 # Debian's JUCE replaces the LV2 URI with the plug-in name unless the macro
 # reaches the compiler directly.

@@ -14,6 +14,11 @@ endif()
 if(VELQ_RESOURCE_FILES)
     juce_add_binary_data(VelqBinaryData NAMESPACE VelqBinary HEADER_NAME VelqBinaryData.h
         SOURCES ${VELQ_RESOURCE_FILES})
+    # JUCE regenerates the embedded data only when the list of files changes; an edited
+    # picture or font must regenerate it too.
+    add_custom_command(
+        OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_VelqBinaryData/JuceLibraryCode/BinaryData1.cpp"
+        APPEND DEPENDS ${VELQ_RESOURCE_FILES})
     # The plug-in is a shared object: keep the resource symbols private to it.
     set_target_properties(VelqBinaryData PROPERTIES
         POSITION_INDEPENDENT_CODE ON

@@ -14,8 +14,9 @@ apt_packages=(
     lv2-dev liblilv-dev lilv-utils sordi
     xvfb x11-utils
     python3 python3-numpy python3-pil
-    nodejs npm
 )
+# Node may come from elsewhere than Debian (its npm then conflicts with Debian's).
+command -v npm >/dev/null 2>&1 || apt_packages+=(nodejs npm)
 
 missing=()
 for p in "${apt_packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "VelqAudioProcessor.h"
 
 #include "ProcessorState.h"
+#include "dsp/SampleSanitiser.h"
 
 #include <cmath>
 
@@ -60,16 +61,12 @@ float decibelsToGainOrZero(float decibels)
 }
 
 /** A NaN or infinity from the host would poison every filter state downstream (and the
-    bypass path would pass it on): treat such samples as silence. */
+    bypass path would pass it on): treat such samples as silence. Absurdly large samples are
+    limited so that no gain stage can overflow to infinity either. */
 void replaceNonFiniteSamples(juce::AudioBuffer<float>& buffer, int numSamples)
 {
     for (int ch = 0; ch < 2; ++ch)
-    {
-        auto* samples = buffer.getWritePointer(ch);
-        for (int i = 0; i < numSamples; ++i)
-            if (!std::isfinite(samples[i]))
-                samples[i] = 0.0f;
-    }
+        velq::sanitiseSamples(buffer.getWritePointer(ch), numSamples);
 }
 
 /** Float steps do not add up to exactly 0 or 1: snap the last half step so the fade
@@ -83,16 +80,6 @@ float snapFadeGain(float gain, float step)
     return gain;
 }
 
-/** New ramp length without losing the current value or a pending ramp. */
-template <typename Smoother> void retimeSmoother(Smoother& smoother, int steps)
-{
-    const auto current = smoother.getCurrentValue();
-    const auto target = smoother.getTargetValue();
-    smoother.reset(steps);
-    smoother.setCurrentAndTargetValue(current);
-    if (target != current)
-        smoother.setTargetValue(target);
-}
 } // namespace
 
 //==============================================================================
@@ -280,16 +267,9 @@ void VelqAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     maximumChunkLength = juce::jmax(1, maximumBlockSize);
 
     for (auto& side : sideFilters)
-    {
-        side.lowShelf.reset();
-        side.highShelf.reset();
-        side.creamTone.reset();
-        for (auto& filter : side.toneFilters)
-            filter.reset();
-    }
+        side.eq.reset();
+    resetSaturationState();
 
-    for (auto& dry : saturationDryBuffers)
-        dry.setSize(1, 8 * maximumChunkLength);
     bypassDryBuffer.setSize(2, maximumChunkLength);
 
     for (auto& delay : dryDelayLines)
@@ -335,21 +315,10 @@ void VelqAudioProcessor::resetSmoothers(double sampleRate)
     bypassMix.reset(sampleRate, smoothingSeconds);
     bypassMix.setCurrentAndTargetValue(0.0f);
 
-    for (size_t s = 0; s < 2; ++s)
+    for (auto& side : sideFilters)
     {
-        for (auto* smoother : {&lowGainDb[s], &highGainDb[s], &normalisedDrive[s], &mixAmount[s],
-                               &autoGainAmount[s]})
-            smoother->reset(sampleRate, smoothingSeconds);
-        driveGain[s].reset(sampleRate, smoothingSeconds);
-        outputGain[s].reset(sampleRate, smoothingSeconds);
-
-        lowGainDb[s].setCurrentAndTargetValue(0.0f);
-        highGainDb[s].setCurrentAndTargetValue(0.0f);
-        normalisedDrive[s].setCurrentAndTargetValue(0.0f);
-        driveGain[s].setCurrentAndTargetValue(1.0f);
-        mixAmount[s].setCurrentAndTargetValue(1.0f);
-        outputGain[s].setCurrentAndTargetValue(1.0f);
-        autoGainAmount[s].setCurrentAndTargetValue(autoGainOn ? 1.0f : 0.0f);
+        side.eq.prepare(sampleRate, smoothingSeconds);
+        side.saturation.prepare(sampleRate, smoothingSeconds, autoGainOn);
     }
 }
 
@@ -455,10 +424,7 @@ void VelqAudioProcessor::applyReconfiguration(const Configuration& wanted)
         checkLatency();
     }
     for (auto& side : sideFilters)
-    {
-        side.lowShelf.reset();
-        side.highShelf.reset();
-    }
+        side.eq.reset();
     resetSaturationState();
     toneCacheRate = 0.0;
     toneCacheVintage = -1;
@@ -588,18 +554,62 @@ void VelqAudioProcessor::applyBypassCrossfade(juce::AudioBuffer<float>& buffer, 
 //==============================================================================
 // Signal processing of the EQ and the saturation stage.
 
-void VelqAudioProcessor::updateFilters() {}
+void VelqAudioProcessor::updateFilters()
+{
+    const bool linked = isOn(raw.eqLink);
+    for (size_t s = 0; s < sideFilters.size(); ++s)
+    {
+        const auto source = (linked && s == 1) ? 0 : s;
+        sideFilters[s].eq.setTargets(
+            raw.lowGain[source]->load(std::memory_order_relaxed),
+            raw.highGain[source]->load(std::memory_order_relaxed),
+            (double)velq::lowShelfFrequenciesHz[(size_t)applied.lowFreqIndex[s]],
+            (double)velq::highShelfFrequenciesHz[(size_t)applied.highFreqIndex[s]], processingRate);
+    }
+}
 
-void VelqAudioProcessor::processEq(float*, int, int) {}
+void VelqAudioProcessor::processEq(float* samples, int numSamples, int side)
+{
+    if (numSamples > 0)
+        sideFilters[(size_t)side].eq.process(samples, numSamples);
+}
 
 void VelqAudioProcessor::processSaturationStage(float* left, float* right, int numSamples)
 {
     updateSaturationToneFilters();
-    feedMeter(0, left, numSamples, processingRate, metersSilent);
-    feedMeter(1, right, numSamples, processingRate, metersSilent);
+    if (applied.satBypass)
+    {
+        feedMeter(0, left, numSamples, processingRate, metersSilent);
+        feedMeter(1, right, numSamples, processingRate, metersSilent);
+        return;
+    }
+
+    const bool midSide = applied.satMode == 1;
+    if (midSide)
+        encodeMidSide(left, right, numSamples);
+    processSide(left, numSamples, 0);
+    processSide(right, numSamples, 1);
+    if (midSide)
+        encodeMidSide(left, right, numSamples); // the same matrix decodes
 }
 
-void VelqAudioProcessor::processSide(float*, int, int) {}
+velq::SaturationSettings VelqAudioProcessor::readSaturationSettings(int side) const
+{
+    const auto source = (size_t)((side == 1 && isOn(raw.satLink)) ? 0 : side);
+    return {raw.drive[source]->load(std::memory_order_relaxed),
+            raw.mix[source]->load(std::memory_order_relaxed),
+            raw.outputTrim[source]->load(std::memory_order_relaxed), isOn(raw.autoGain)};
+}
+
+void VelqAudioProcessor::processSide(float* samples, int numSamples, int side)
+{
+    auto& saturation = sideFilters[(size_t)side].saturation;
+    saturation.setCharacter(applied.satType[(size_t)side] == 1 ? velq::SaturationCharacter::grit
+                                                               : velq::SaturationCharacter::cream);
+    saturation.setTargets(readSaturationSettings(side));
+    saturation.process(samples, numSamples);
+    feedMeter(side, samples, numSamples, processingRate, metersSilent);
+}
 
 void VelqAudioProcessor::updateSaturationToneFilters()
 {
@@ -608,19 +618,15 @@ void VelqAudioProcessor::updateSaturationToneFilters()
         return;
     toneCacheRate = processingRate;
     toneCacheVintage = vintageFlag;
+    for (auto& side : sideFilters)
+        side.saturation.designFilters(processingRate, applied.vintage);
 }
 
 void VelqAudioProcessor::applyOversamplingFactorChange(int slot, double sampleRate, bool reset)
 {
     const auto steps = (int)std::floor(sampleRate * oversamplingFactor(slot) * smoothingSeconds);
-    for (size_t s = 0; s < 2; ++s)
-    {
-        retimeSmoother(normalisedDrive[s], steps);
-        retimeSmoother(driveGain[s], steps);
-        retimeSmoother(mixAmount[s], steps);
-        retimeSmoother(outputGain[s], steps);
-        retimeSmoother(autoGainAmount[s], steps);
-    }
+    for (auto& side : sideFilters)
+        side.saturation.retime(steps);
 
     if (!reset)
         return;
@@ -634,25 +640,34 @@ void VelqAudioProcessor::applyOversamplingFactorChange(int slot, double sampleRa
 void VelqAudioProcessor::resetSaturationState()
 {
     for (auto& side : sideFilters)
-    {
-        side.creamTone.reset();
-        for (auto& filter : side.toneFilters)
-            filter.reset();
-    }
+        side.saturation.reset();
 }
 
 //==============================================================================
 // Metering.
 
-void VelqAudioProcessor::resetMeters() {}
-
-void VelqAudioProcessor::beginMeterBlock(int) {}
-
-void VelqAudioProcessor::feedMeter(int, const float*, int, double, bool) {}
-
-float VelqAudioProcessor::getMeterLevel(int) const
+void VelqAudioProcessor::resetMeters()
 {
-    return 0.0f;
+    for (auto& meter : meters)
+        meter.reset(hostSampleRate, maximumChunkLength);
+}
+
+void VelqAudioProcessor::beginMeterBlock(int numSamples)
+{
+    const bool offline = isNonRealtime();
+    for (auto& meter : meters)
+        meter.beginHostBlock(numSamples, hostSampleRate, offline);
+}
+
+void VelqAudioProcessor::feedMeter(int channel, const float* samples, int numSamples, double rate,
+                                   bool silent)
+{
+    meters[(size_t)channel].feed(samples, numSamples, rate, silent);
+}
+
+float VelqAudioProcessor::getMeterLevel(int channel) const
+{
+    return meters[channel > 0 ? 1 : 0].read();
 }
 
 //==============================================================================

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ParameterLayout.h"
+#include "dsp/BaxandallEq.h"
+#include "dsp/SaturationSide.h"
+#include "dsp/VuNeedleModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -80,11 +83,12 @@ public:
         bool equalsIgnoringSlot(const Configuration& other) const;
     };
 
-    /** Per-side filter state of the EQ and the saturation stage. */
+    /** Per-side signal processing: the EQ's two shelves with their gain smoothers, and the
+        saturation stage with its smoothers, tone filters and both characters. */
     struct SideFilters
     {
-        juce::dsp::IIR::Filter<float> lowShelf, highShelf, creamTone;
-        std::array<juce::dsp::IIR::Filter<double>, 8> toneFilters;
+        velq::BaxandallEq eq;
+        velq::SaturationSide saturation;
     };
 
     static constexpr int numOversamplers = 3;
@@ -133,6 +137,7 @@ private:
     bool updateBypassTarget();
 
     // Signal processing of the EQ and the saturation stage.
+    velq::SaturationSettings readSaturationSettings(int side) const;
     void updateFilters();
     void processEq(float* samples, int numSamples, int side);
     void processSaturationStage(float* left, float* right, int numSamples);
@@ -149,18 +154,14 @@ private:
     //==========================================================================
     std::array<SideFilters, 2> sideFilters;
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
-    std::array<juce::AudioBuffer<float>, 2> saturationDryBuffers;
     juce::AudioBuffer<float> bypassDryBuffer;
     std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>, 2>
         dryDelayLines;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputTrimGain{1.0f};
     juce::SmoothedValue<float> bypassMix{0.0f};
-    std::array<juce::SmoothedValue<float>, 2> lowGainDb, highGainDb;
-    std::array<juce::SmoothedValue<float>, 2> normalisedDrive, mixAmount, autoGainAmount;
-    std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>, 2> driveGain,
-        outputGain;
 
+    std::array<velq::VuNeedleModel, 2> meters;
     bool metersSilent = false;
 
     double hostSampleRate = 44100.0;

@@ -90,18 +90,18 @@ struct HostedPlugin
         }
     }
 
-    /** Settles on a new oversampling choice and returns the latency the host sees. */
+    /** Moves to a new oversampling choice while playing and returns the latency the host
+        hears of (through the plug-in's latency timer and the format's own channel). */
     int latencyForChoice(int choice)
     {
         set("Realtime OS", (float)choice / 3.0f);
         juce::AudioBuffer<float> silence(2, blockSize * 8);
         silence.clear();
-        process(silence);
-        pumpMessages(120);
-        prepare();
+        process(silence); // the change lands at the silent point of a 4 ms fade
+        pumpMessages(150);
         silence.clear();
-        process(silence);
-        pumpMessages(120);
+        process(silence); // LV2 reports latency through a port written while running
+        pumpMessages(50);
         return instance->getLatencySamples();
     }
 };
@@ -119,6 +119,8 @@ juce::AudioBuffer<float> noise(int numSamples, int seed)
 class RealHost : public ::testing::TestWithParam<const char*>
 {
 protected:
+    bool isLv2() const { return juce::String(GetParam()) == "LV2"; }
+
     void SetUp() override
     {
         plugin = std::make_unique<HostedPlugin>(GetParam());
@@ -143,6 +145,21 @@ TEST_P(RealHost, IdentityParametersAndBuses)
         "L/M Mix",   "L/M Output",  "R/S LF",      "R/S LF Freq", "R/S HF",    "R/S HF Freq",
         "R/S Drive", "R/S Type",    "R/S Mix",     "R/S Output"};
     const auto& parameters = p.getParameters();
+    if (isLv2())
+    {
+        // LV2 properties have no order (JUCE lists them by URI), and the host adds the
+        // lv2:enabled port, which the plug-in maps onto its own bypass.
+        juce::StringArray names;
+        for (auto* parameter : parameters)
+            if (parameter != p.getBypassParameter())
+                names.add(parameter->getName(100));
+        names.sort(false);
+        juce::StringArray expected(expectedNames, 28);
+        expected.sort(false);
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(parameters.size(), 29);
+        return;
+    }
     ASSERT_EQ(parameters.size(), 28);
     for (int i = 0; i < 28; ++i)
         EXPECT_EQ(parameters[i]->getName(100), expectedNames[i]) << "parameter " << i;
@@ -173,7 +190,7 @@ TEST_P(RealHost, AudioPassesAndHostBypassIsTheDelayedInput)
 
     auto* bypass = plugin->instance->getBypassParameter();
     ASSERT_NE(bypass, nullptr);
-    bypass->setValueNotifyingHost(1.0f);
+    bypass->setValueNotifyingHost(1.0f); // JUCE inverts it onto LV2's lv2:enabled port
     const auto input = noise((int)rate, 2);
     auto output = input;
     plugin->process(output);

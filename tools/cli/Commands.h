@@ -7,4 +7,6 @@ namespace velq::cli
 {
 void addInfoCommand(juce::ConsoleApplication& app);
 void addRenderCommand(juce::ConsoleApplication& app);
+void addBenchCommand(juce::ConsoleApplication& app);
+void addScreenshotCommand(juce::ConsoleApplication& app);
 } // namespace velq::cli

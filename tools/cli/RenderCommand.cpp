@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -175,6 +176,7 @@ void runRender(const juce::ArgumentList& args)
     // Written next to the target and moved over it only when complete.
     juce::TemporaryFile temporary(options.output);
     OutputLevels levels;
+    std::array<float, 2> needles{};
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
     {
         auto writer = createWriter(temporary.getFile(), *reader);
@@ -200,6 +202,9 @@ void runRender(const juce::ArgumentList& args)
                                                options.output.getFullPathName() + "'");
             position += n;
         }
+        // Read before anything slow happens: in real-time mode the reader starts to let the
+        // needles fall a few block periods after the last publication.
+        needles = {processor.getMeterLevel(0), processor.getMeterLevel(1)};
         if (!writer->flush())
             juce::ConsoleApplication::fail("write error on '" + options.output.getFullPathName() +
                                            "'");
@@ -211,7 +216,9 @@ void runRender(const juce::ArgumentList& args)
 
     std::cout << "latency: " << processor.getLatencySamples() << " samples\n"
               << "output peak: " << OutputLevels::decibels(levels.peak) << "\n"
-              << "output rms: " << OutputLevels::decibels(levels.rms()) << "\n";
+              << "output rms: " << OutputLevels::decibels(levels.rms()) << "\n"
+              << "needles at end: L/M " << juce::String(needles[0], 4) << ", R/S "
+              << juce::String(needles[1], 4) << " (1.0 = 0 VU)\n";
     if (options.rateCheck)
     {
         const auto audioSeconds = (double)reader->lengthInSamples / reader->sampleRate;

@@ -10,5 +10,7 @@ int main(int argc, char* argv[])
     app.addVersionCommand("--version", juce::String("velq-cli ") + VELQ_VERSION_STRING);
     velq::cli::addInfoCommand(app);
     velq::cli::addRenderCommand(app);
+    velq::cli::addBenchCommand(app);
+    velq::cli::addScreenshotCommand(app);
     return app.findAndRunCommand(argc, argv);
 }

@@ -35,7 +35,23 @@ const std::vector<std::vector<Move>> session = {
     {{"osRealtime", 1}},
     {{"bypass", 0}, {"satBypass", 0}, {"eqBypass", 0}},
     {{"aSatType", 0}, {"bSatType", 0}, {"vintage", 0}, {"osRealtime", 3}},
+    // Inactive sides (no mix on one, no drive on the other), Cream and then Grit at 4x.
+    {{"aMix", 0}, {"bDrive", 0}, {"osRealtime", 2}},
+    {{"aMix", 100}, {"bDrive", 11}, {"aSatType", 1}, {"satMode", 0}, {"eqMode", 0}},
+    {{"bSatType", 1}, {"aDrive", 0}, {"osRealtime", 0}, {"vintage", 1}},
+    // Offline rendering switches to the render oversampling choice.
+    {{"offline", 1}, {"osRender", 3}, {"aDrive", 15}},
+    {{"offline", 0}, {"aLowGain", -6}, {"bHighGain", 6}},
 };
+
+/** "offline" is not a parameter: it switches the host's rendering mode. */
+void apply(VelqAudioProcessor& processor, const Move& move)
+{
+    if (juce::String(move.id) == "offline")
+        processor.setNonRealtime(move.value > 0.5f);
+    else
+        setParameter(processor, move.id, move.value);
+}
 } // namespace
 
 TEST(RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
@@ -49,7 +65,7 @@ TEST(RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
     for (const auto& moves : session)
     {
         for (const auto& move : moves)
-            setParameter(*processor, move.id, move.value);
+            apply(*processor, move);
 
         for (int block = 0; block < 12; ++block) // long enough for fades and ramps to finish
         {

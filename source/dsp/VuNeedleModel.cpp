@@ -1,0 +1,205 @@
+#include "dsp/VuNeedleModel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace velq
+{
+
+namespace vuneedle
+{
+namespace
+{
+constexpr double tickSeconds = 0.001;
+constexpr double tickEndTolerance = 1.0e-12;
+
+// A sine's rectified mean times pi / (2 sqrt 2) is its RMS; 0 VU sits at -18 dBFS RMS.
+constexpr double rectifiedMeanToRms = 1.1107207345395915;
+constexpr double zeroVuGain = 7.943282347242816;
+
+// x'' + 2a x' + w^2 x = w^2 u: natural frequency 13.512 rad/s, damping ratio 0.8127.
+constexpr double decayRate = 10.981360858709374;
+constexpr double dampedFrequency = 7.872832704200884;
+constexpr double naturalFrequencySquared = 182.57178109752928;
+
+// Exact 1 ms step of the model, applied to the deviation from the drive.
+constexpr double stepPositionFromPosition = 0.9999093801283596;
+constexpr double stepPositionFromVelocity = 0.000989068496783596;
+constexpr double stepVelocityFromPosition = -0.18057599708523703;
+constexpr double stepVelocityFromVelocity = 0.9781867439740358;
+
+constexpr double restPosition = 1.0e-4;
+constexpr double restVelocity = 0.01;
+constexpr double settledAfterSeconds = 4.0;
+
+constexpr double minDisplayOffset = 0.002;
+constexpr double displayOffsetAfterGap = 0.1;
+constexpr int readAttempts = 3;
+} // namespace
+} // namespace vuneedle
+
+double VuNeedleModel::monotonicSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+VuNeedleModel::VuNeedleModel(Clock clockToUse) noexcept : clock(clockToUse) {}
+
+void VuNeedleModel::reset(double sampleRate, int maximumBlockSize) noexcept
+{
+    position = velocity = 0.0;
+    rate = sampleRate;
+    accumulator = 0.0;
+    tickRemainder = vuneedle::tickSeconds;
+    offset = std::max(maximumBlockSize / sampleRate, vuneedle::minDisplayOffset);
+    lastBlockTime = 0.0;
+    publish(0.0);
+}
+
+VuNeedleModel::Motion VuNeedleModel::freeResponse(Motion start, double seconds) noexcept
+{
+    using namespace vuneedle;
+    if (seconds >= settledAfterSeconds)
+        return {0.0, 0.0};
+    const double e = std::exp(-decayRate * seconds);
+    const double s = std::sin(dampedFrequency * seconds);
+    const double c = std::cos(dampedFrequency * seconds);
+    const double p = start.position;
+    const double v = start.velocity;
+    return {e * (p * c + (decayRate * p + v) / dampedFrequency * s),
+            e * (v * c - (naturalFrequencySquared * p + decayRate * v) / dampedFrequency * s)};
+}
+
+void VuNeedleModel::beginHostBlock(int numSamples, double hostSampleRate,
+                                   bool renderingOffline) noexcept
+{
+    const double now = clock();
+    if (renderingOffline)
+    {
+        offset = std::numeric_limits<double>::infinity();
+        lastBlockTime = now;
+        return;
+    }
+
+    const double sincePublication = now - publishedStamp.load(std::memory_order_relaxed) -
+                                    publishedOffset.load(std::memory_order_relaxed);
+    const bool readersAhead = sincePublication > 0.0;
+    if (readersAhead)
+    {
+        const auto caughtUp = freeResponse({position, velocity}, sincePublication);
+        position = caughtUp.position;
+        velocity = caughtUp.velocity;
+    }
+
+    const double blockSeconds = numSamples / hostSampleRate;
+    const double blockLag = std::max(2.0 * blockSeconds, vuneedle::minDisplayOffset);
+    const double arrivalLag = (lastBlockTime != 0.0 && !readersAhead)
+                                  ? 2.0 * (now - lastBlockTime)
+                                  : vuneedle::displayOffsetAfterGap;
+    offset = std::max(blockLag, arrivalLag);
+    lastBlockTime = now;
+
+    if (readersAhead)
+        publish(now);
+}
+
+void VuNeedleModel::feed(const float* samples, int numSamples, double sampleRate,
+                         bool silent) noexcept
+{
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate) || numSamples <= 0)
+        return;
+
+    const double feedTime = clock();
+    rate = sampleRate;
+    const double sampleSeconds = 1.0 / sampleRate;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = samples[i];
+        const double magnitude = (silent || !std::isfinite(x)) ? 0.0 : std::abs(x);
+        addSample(magnitude, sampleSeconds, silent);
+    }
+    publish(feedTime);
+}
+
+void VuNeedleModel::addSample(double magnitude, double duration, bool silent) noexcept
+{
+    // Most samples fall inside the current tick: the same arithmetic as the loop below
+    // without its bookkeeping.
+    if (tickRemainder - duration >= vuneedle::tickEndTolerance)
+    {
+        accumulator += magnitude * duration;
+        tickRemainder -= duration;
+        return;
+    }
+
+    double remaining = duration;
+    while (remaining > 0.0)
+    {
+        const double step = std::min(tickRemainder, remaining);
+        accumulator += magnitude * step;
+        tickRemainder -= step;
+        remaining -= step;
+        if (tickRemainder < vuneedle::tickEndTolerance)
+            endTick(silent);
+    }
+}
+
+void VuNeedleModel::endTick(bool silent) noexcept
+{
+    using namespace vuneedle;
+    const double drive = accumulator / tickSeconds * rectifiedMeanToRms * zeroVuGain;
+    const double deviation = position - drive;
+    position = stepPositionFromPosition * deviation + stepPositionFromVelocity * velocity + drive;
+    velocity = stepVelocityFromPosition * deviation + stepVelocityFromVelocity * velocity;
+
+    if (silent && std::abs(position) < restPosition && std::abs(velocity) < restVelocity)
+        position = velocity = 0.0;
+
+    accumulator = 0.0;
+    tickRemainder = tickSeconds;
+}
+
+void VuNeedleModel::publish(double stamp) noexcept
+{
+    // Sequence lock: odd while the four values are being written.
+    const auto start = sequence.load(std::memory_order_relaxed);
+    sequence.store(start + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    publishedPosition.store(position, std::memory_order_relaxed);
+    publishedVelocity.store(velocity, std::memory_order_relaxed);
+    publishedStamp.store(stamp, std::memory_order_relaxed);
+    publishedOffset.store(offset, std::memory_order_relaxed);
+    sequence.store(start + 2, std::memory_order_release);
+}
+
+float VuNeedleModel::read() const noexcept
+{
+    const double now = clock();
+    for (int attempt = 0; attempt < vuneedle::readAttempts; ++attempt)
+    {
+        const auto before = sequence.load(std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            continue;
+        const Motion snapshot{publishedPosition.load(std::memory_order_relaxed),
+                              publishedVelocity.load(std::memory_order_relaxed)};
+        const double stamp = publishedStamp.load(std::memory_order_relaxed);
+        const double displayOffset = publishedOffset.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (sequence.load(std::memory_order_relaxed) != before)
+            continue;
+
+        const double sincePublication = now - stamp - displayOffset;
+        const double value = sincePublication <= 0.0
+                                 ? snapshot.position
+                                 : freeResponse(snapshot, sincePublication).position;
+        return std::isfinite(value) ? static_cast<float>(std::max(0.0, value)) : 0.0f;
+    }
+
+    const double fallback = publishedPosition.load(std::memory_order_relaxed);
+    return std::isfinite(fallback) ? static_cast<float>(std::max(0.0, fallback)) : 0.0f;
+}
+
+} // namespace velq

@@ -1,0 +1,74 @@
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace velq::clitest
+{
+namespace
+{
+juce::String runCli(const juce::StringArray& arguments, int& exitCode)
+{
+    juce::StringArray command{VELQ_CLI_PATH};
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    exitCode = -1;
+    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {};
+    const auto text = process.readAllProcessOutput();
+    process.waitForProcessToFinish(120000);
+    exitCode = (int)process.getExitCode();
+    return text;
+}
+
+/** "label 0.1234" -> 0.1234 */
+double numberAfter(const juce::String& text, const juce::String& label)
+{
+    return text.fromFirstOccurrenceOf(label, false, false).trimStart().getDoubleValue();
+}
+
+TEST(CliMetering, RenderPrintsBothNeedlesAtTheEndOfTheFile)
+{
+    const auto folder = juce::File::createTempFile("velq-needles");
+    folder.createDirectory();
+    const auto input = folder.getChildFile("in.wav");
+    {
+        // 2 s of a -18 dBFS RMS sine on the left, silence on the right: 0 VU and rest.
+        juce::AudioBuffer<float> audio(2, 96000);
+        audio.clear();
+        const double amplitude = std::sqrt(2.0) * std::pow(10.0, -18.0 / 20.0);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample(
+                0, i,
+                (float)(amplitude * std::sin(2.0 * 3.141592653589793 * 1000.0 * i / 48000.0)));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(input.createOutputStream().release(), 48000.0, 2, 32, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+    }
+    int exitCode = 0;
+    const auto output = runCli({"render", input.getFullPathName(),
+                                folder.getChildFile("out.wav").getFullPathName(), "--offline"},
+                               exitCode);
+    folder.deleteRecursively();
+    ASSERT_EQ(exitCode, 0) << output;
+    EXPECT_NEAR(numberAfter(output, "needles at end: L/M"), 1.0, 0.01) << output;
+    EXPECT_EQ(numberAfter(output, ", R/S"), 0.0) << output;
+}
+
+TEST(CliBench, MeasuresEveryReferenceScenario)
+{
+    int exitCode = 0;
+    const auto output = runCli({"bench", "--rounds", "1", "--round-ms", "20"}, exitCode);
+    ASSERT_EQ(exitCode, 0) << output;
+    for (const auto* scenario : {"EQ only", "Cream 6 dB, 2x", "Grit 12 dB, 2x", "Grit 18 dB, 8x",
+                                 "drive 0, 2x", "drive 0, 8x"})
+        EXPECT_GT(numberAfter(output, scenario), 0.0) << scenario << "\n" << output;
+
+    const auto refused = runCli({"bench", "--rounds", "0"}, exitCode);
+    EXPECT_NE(exitCode, 0) << refused;
+}
+} // namespace
+} // namespace velq::clitest

@@ -1,0 +1,90 @@
+#include "CliSupport.h"
+#include "Commands.h"
+#include "WidgetGallery.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace velq::cli
+{
+namespace screenshot
+{
+
+constexpr float minimumScale = 0.25f;
+constexpr float maximumScale = 4.0f;
+
+// The last value given for the option ("--option VALUE"), or empty when absent.
+juce::String lastValueOf(const juce::ArgumentList& args, const juce::String& option)
+{
+    const auto values = valuesOfOption(args, option);
+    return values.isEmpty() ? juce::String() : values[values.size() - 1];
+}
+
+float parseScale(const juce::ArgumentList& args)
+{
+    const auto text = lastValueOf(args, "--scale");
+    if (text.isEmpty())
+        return 1.0f;
+
+    const auto scale = parseNumber(text);
+    if (!scale || *scale < minimumScale || *scale > maximumScale)
+        juce::ConsoleApplication::fail("--scale expects a number from " +
+                                       juce::String(minimumScale) + " to " +
+                                       juce::String(maximumScale));
+    return static_cast<float>(*scale);
+}
+
+void writePng(const juce::Image& image, const juce::File& file)
+{
+    if (!image.isValid())
+        juce::ConsoleApplication::fail("Nothing was drawn.");
+
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat png;
+    if (stream.failedToOpen() || !png.writeImageToStream(image, stream))
+        juce::ConsoleApplication::fail("Could not write " + file.getFullPathName());
+    stream.flush();
+    if (stream.getStatus().failed())
+        juce::ConsoleApplication::fail("Could not write " + file.getFullPathName() + ": " +
+                                       stream.getStatus().getErrorMessage());
+}
+
+void runGallery(const juce::ArgumentList& args)
+{
+    const auto scale = parseScale(args);
+    const auto path = lastValueOf(args, "--gallery");
+    if (path.isEmpty())
+        juce::ConsoleApplication::fail("--gallery wants the path of the PNG to write.");
+    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile(path);
+
+    const auto image = renderWidgetGallery(scale);
+    writePng(image, out);
+    std::cout << "Wrote " << out.getFullPathName() << " (" << image.getWidth() << " x "
+              << image.getHeight() << ")" << std::endl;
+}
+
+void run(const juce::ArgumentList& args)
+{
+    if (args.containsOption("--gallery"))
+        return runGallery(args);
+
+    juce::ConsoleApplication::fail("Usage: screenshot --gallery OUT.png [--scale S]");
+}
+
+} // namespace screenshot
+
+// Modes of "screenshot" are options of their own; the widget gallery is "--gallery".
+void addScreenshotCommand(juce::ConsoleApplication& app)
+{
+    app.addCommand(
+        {"screenshot", "screenshot --gallery OUT.png [--scale S]",
+         "Renders the user interface into a PNG file.",
+         "--gallery OUT.png draws every widget look in each of its states (on/off, "
+         "highlighted, down, disabled, focused), the switch, the readout bubble, a popup "
+         "menu and a tooltip, labelled, into OUT.png. --scale S (0.25 to 4, default 1) "
+         "multiplies the pixel size. Needs no display.",
+         screenshot::run});
+}
+
+} // namespace velq::cli
