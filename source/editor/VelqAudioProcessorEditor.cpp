@@ -181,8 +181,6 @@ void VelqAudioProcessorEditor::configureSecondBar()
     configureSlider(inputTrimSlider);
     setFlag(inputTrimSlider, flags::topInputKnob);
     inputTrimSlider.setRepaintsOnMouseActivity(true);
-    inputTrimSlider.textFromValueFunction = decibelText;
-    inputTrimSlider.setDoubleClickReturnValue(true, 0.0);
 }
 
 void VelqAudioProcessorEditor::configureTopBar()
@@ -323,6 +321,8 @@ void VelqAudioProcessorEditor::bindGlobalControls()
         std::make_unique<ComboBoxAttachment>(state, velq::ids::osRender, osRenderBox);
     inputTrimAttachment =
         std::make_unique<SliderAttachment>(state, velq::ids::inputTrim, inputTrimSlider);
+    inputTrimSlider.textFromValueFunction = decibelText; // replaces the parameter's text
+    inputTrimSlider.setDoubleClickReturnValue(true, 0.0);
     autoGainAttachment =
         std::make_unique<ButtonAttachment>(state, velq::ids::autoGain, autoGainButton);
     eqLinkAttachment = std::make_unique<ButtonAttachment>(state, velq::ids::eqLink, eqLinkButton);
@@ -396,22 +396,14 @@ void VelqAudioProcessorEditor::configureSide(SideControls& side, int sideIndex)
     {
         configureSlider(*knob);
         setFlag(*knob, *flag);
-        knob->textFromValueFunction = knob == &side.mix ? percentText : decibelText;
     }
-    const std::pair<juce::Slider*, const juce::StringArray*> steppedKnobs[]{
-        {&side.highFreq, &velq::ui::highFreqLabels}, {&side.lowFreq, &velq::ui::lowFreqLabels}};
-    for (auto [knob, labels] : steppedKnobs)
+    for (auto* knob : {&side.highFreq, &side.lowFreq})
     {
-        knob->textFromValueFunction = shelfLabelText(*labels);
-        knob->setRange(0.0, (double)juce::jmax(0, labels->size() - 1), 1.0);
+        const auto& labels =
+            knob == &side.highFreq ? velq::ui::highFreqLabels : velq::ui::lowFreqLabels;
+        knob->setRange(0.0, (double)juce::jmax(0, labels.size() - 1), 1.0);
         knob->setChangeNotificationOnlyOnRelease(true);
     }
-
-    side.lowGain.setDoubleClickReturnValue(true, 0.0);
-    side.highGain.setDoubleClickReturnValue(true, 0.0);
-    side.drive.setDoubleClickReturnValue(true, 0.0);
-    side.mix.setDoubleClickReturnValue(true, 100.0);
-    side.outputTrim.setDoubleClickReturnValue(true, 0.0);
 
     side.satTypeBox.addItemList({"cream", "grit"}, 1);
 
@@ -433,8 +425,26 @@ void VelqAudioProcessorEditor::configureSide(SideControls& side, int sideIndex)
     side.outputTrimAttachment =
         std::make_unique<SliderAttachment>(state, id(velq::ids::outputTrim), side.outputTrim);
 
+    // The attachments install the parameter's own texts and default; the knobs show ours.
+    applyKnobTexts(side);
+
     for (auto* knob : side.knobs())
         rack.addAndMakeVisible(knob);
+}
+
+void VelqAudioProcessorEditor::applyKnobTexts(SideControls& side)
+{
+    for (auto* knob : {&side.lowGain, &side.highGain, &side.drive, &side.outputTrim})
+    {
+        knob->textFromValueFunction = decibelText;
+        knob->setDoubleClickReturnValue(true, 0.0);
+    }
+    side.mix.textFromValueFunction = percentText;
+    side.mix.setDoubleClickReturnValue(true, 100.0);
+    side.highFreq.textFromValueFunction = shelfLabelText(velq::ui::highFreqLabels);
+    side.lowFreq.textFromValueFunction = shelfLabelText(velq::ui::lowFreqLabels);
+    side.highFreq.setDoubleClickReturnValue(false, 0.0);
+    side.lowFreq.setDoubleClickReturnValue(false, 0.0);
 }
 
 void VelqAudioProcessorEditor::configureRackButtons()

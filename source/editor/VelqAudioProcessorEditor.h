@@ -161,6 +161,7 @@ private:
     void configureLabel(juce::Label& label, const juce::String& text);
     void configureSlider(juce::Slider& slider);
     void configureSide(SideControls& side, int sideIndex);
+    void applyKnobTexts(SideControls& side);
     void bindSwitch(VelqSwitch& modeSwitch, const juce::String& parameterId,
                     std::unique_ptr<juce::ParameterAttachment>& attachment);
     void configureTopBar();
