@@ -16,7 +16,7 @@ struct AcceptingPlatform : NeedlePlatform
 };
 } // namespace
 
-TEST(NativeNeedle, FourNeedlesShareAClockAndTheFifthStaysPainted)
+TEST(VuNativeNeedle, FourNeedlesShareAClockAndTheFifthStaysPainted)
 {
     NeedleClock clock;
     juce::Component meter;
@@ -35,7 +35,7 @@ TEST(NativeNeedle, FourNeedlesShareAClockAndTheFifthStaysPainted)
     EXPECT_EQ(needles[4]->slotIndex(), 1);
 }
 
-TEST(NativeNeedle, HideKeepsTheSlotAndStopDisablesPresenting)
+TEST(VuNativeNeedle, HideKeepsTheSlotAndStopDisablesPresenting)
 {
     NeedleClock clock;
     juce::Component meter;
@@ -51,7 +51,7 @@ TEST(NativeNeedle, HideKeepsTheSlotAndStopDisablesPresenting)
     EXPECT_FALSE(clock.anySlotActive());
 }
 
-TEST(NativeNeedle, WithoutANativeLayerNothingIsPresented)
+TEST(VuNativeNeedle, WithoutANativeLayerNothingIsPresented)
 {
     NeedleClock clock;
     juce::Component meter;

@@ -71,7 +71,7 @@ TEST(VuDialGeometry, NeedleBoxCoversTheNeedleAndStaysInsideTheMeter)
     EXPECT_TRUE(VuDialGeometry::forSize(0, 0).needleBox(0.5f).isEmpty());
 }
 
-TEST(NeedleColours, NormalAndBypassedColours)
+TEST(VuNeedleColours, NormalAndBypassedColours)
 {
     const auto normal = NeedleColours::forBypass(false);
     const auto bypassed = NeedleColours::forBypass(true);
