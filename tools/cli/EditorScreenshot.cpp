@@ -5,8 +5,8 @@
 #include "editor/VelqAudioProcessorEditor.h"
 #include "processor/VelqAudioProcessor.h"
 
+#include <array>
 #include <cmath>
-#include <iostream>
 
 namespace velq::cli
 {
@@ -18,7 +18,9 @@ constexpr float maximumDeflection = 4.0f;
 // 0 VU is a sine at -18 dBFS RMS; a steady tone this long lets the needles settle.
 constexpr double meterSampleRate = 48000.0;
 constexpr int meterBlockSize = 512;
-constexpr double meterSettleSeconds = 3.0;
+constexpr double meterSettleSeconds = 1.5;
+constexpr int meterCalibrationRounds = 3;
+constexpr float maxToneAmplitude = 4.0f;
 constexpr double meterToneHz = 1000.0;
 constexpr float zeroVuRms = 0.12589254f; // 10^(-18/20)
 
@@ -53,18 +55,14 @@ void setBypass(VelqAudioProcessor& processor)
         bypass->setValueNotifyingHost(1.0f);
 }
 
-/** Plays steady tones whose levels put the needles at the wanted deflections. */
-void driveMeters(VelqAudioProcessor& processor, std::pair<float, float> deflection)
+/** Plays steady tones for a while; returns the needle deflections they settle at. */
+std::array<float, 2> playTones(VelqAudioProcessor& processor, const std::array<float, 2>& amplitude)
 {
-    processor.prepareToPlay(meterSampleRate, meterBlockSize);
     juce::AudioBuffer<float> block(2, meterBlockSize);
     juce::MidiBuffer midi;
-    const float amplitude[2]{deflection.first * zeroVuRms * juce::MathConstants<float>::sqrt2,
-                             deflection.second * zeroVuRms * juce::MathConstants<float>::sqrt2};
     const auto step = juce::MathConstants<double>::twoPi * meterToneHz / meterSampleRate;
-    juce::int64 sample = 0;
     const auto total = (juce::int64)(meterSettleSeconds * meterSampleRate);
-    while (sample < total)
+    for (juce::int64 sample = 0; sample < total; sample += meterBlockSize)
     {
         for (int i = 0; i < meterBlockSize; ++i)
         {
@@ -73,8 +71,30 @@ void driveMeters(VelqAudioProcessor& processor, std::pair<float, float> deflecti
             block.setSample(1, i, amplitude[1] * s);
         }
         processor.processBlock(block, midi);
-        sample += meterBlockSize;
     }
+    return {processor.getMeterLevel(0), processor.getMeterLevel(1)};
+}
+
+/** Finds tone levels that put the needles at the wanted deflections: the EQ, saturation
+    and meter ballistics between input and needle are the processor's own, so the tones are
+    corrected by what the needles show until they match. */
+void driveMeters(VelqAudioProcessor& processor, std::pair<float, float> deflection)
+{
+    processor.prepareToPlay(meterSampleRate, meterBlockSize);
+    const std::array<float, 2> wanted{deflection.first, deflection.second};
+    std::array<float, 2> amplitude{};
+    for (size_t ch = 0; ch < 2; ++ch)
+        amplitude[ch] = wanted[ch] * zeroVuRms * juce::MathConstants<float>::sqrt2;
+
+    for (int round = 0; round < meterCalibrationRounds; ++round)
+    {
+        const auto shown = playTones(processor, amplitude);
+        for (size_t ch = 0; ch < 2; ++ch)
+            if (shown[ch] > 1.0e-6f && std::isfinite(shown[ch]))
+                amplitude[ch] =
+                    juce::jmin(amplitude[ch] * wanted[ch] / shown[ch], maxToneAmplitude);
+    }
+    playTones(processor, amplitude);
 }
 } // namespace
 
@@ -108,49 +128,20 @@ juce::Image renderEditorScreenshot(const EditorScreenshotOptions& options)
         restoreState(processor, options.state);
     if (options.bypass)
         setBypass(processor);
-    if (options.meter)
-        driveMeters(processor, *options.meter);
 
     juce::Image image;
     {
         VelqAudioProcessorEditor editor(processor);
         editor.setSize(options.width, velq::editor::size::heightForWidth(options.width));
-        editor.onDisplayFrame(); // bypass dim and needle positions as on the first frame
         if (options.about)
             editor.openAboutPanel();
+        // The needles fall back as soon as audio stops, so the tones run up to the frame.
+        if (options.meter)
+            driveMeters(processor, *options.meter);
+        editor.onDisplayFrame(); // bypass dim and needle positions as on a first frame
         image = editor.createComponentSnapshot(editor.getLocalBounds(), true, options.scale);
     }
     return image;
 }
 
-void runEditorScreenshot(const juce::ArgumentList& args)
-{
-    juce::StringArray positional;
-    for (int i = 1; i < args.size(); ++i)
-    {
-        const auto& text = args[i].text;
-        if (text == "--width" || text == "--scale" || text == "--state" || text == "--meter")
-            ++i;
-        else if (text == "--bypass" || text == "--about")
-            continue;
-        else if (text.startsWith("--"))
-            juce::ConsoleApplication::fail("unknown option '" + text + "'");
-        else
-            positional.add(text);
-    }
-    if (positional.size() != 1)
-        juce::ConsoleApplication::fail("screenshot expects one OUT.png");
-
-    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile(positional[0]);
-    const auto image = renderEditorScreenshot(parseEditorScreenshotOptions(args));
-    out.getParentDirectory().createDirectory();
-    out.deleteFile();
-    juce::FileOutputStream stream(out);
-    juce::PNGImageFormat png;
-    if (stream.failedToOpen() || !png.writeImageToStream(image, stream))
-        juce::ConsoleApplication::fail("could not write " + out.getFullPathName());
-    stream.flush();
-    std::cout << "Wrote " << out.getFullPathName() << " (" << image.getWidth() << " x "
-              << image.getHeight() << ")" << std::endl;
-}
 } // namespace velq::cli

@@ -23,7 +23,4 @@ EditorScreenshotOptions parseEditorScreenshotOptions(const juce::ArgumentList& a
 
 /** Builds a processor and its editor off screen, applies the options and draws it. */
 juce::Image renderEditorScreenshot(const EditorScreenshotOptions& options);
-
-/** "screenshot OUT.png [options]": writes the editor as a PNG. */
-void runEditorScreenshot(const juce::ArgumentList& args);
 } // namespace velq::cli

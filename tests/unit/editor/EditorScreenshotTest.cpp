@@ -1,3 +1,6 @@
+#include "vu/VuDialGeometry.h"
+#include "vu/VuScale.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -82,6 +85,25 @@ TEST_P(EditorScreenshot, HeadlessPictureShowsTheFace)
 }
 
 INSTANTIATE_TEST_SUITE_P(DesignAndLarger, EditorScreenshot, ::testing::Values(865, 1298));
+
+TEST(EditorScreenshotOptions, MeterOptionPutsTheNeedlesAtTheGivenDeflections)
+{
+    const auto shot = screenshot({"--meter", "1,0.1"});
+    ASSERT_EQ(shot.exitCode, 0) << shot.output;
+    const auto dial = velq::vu::VuDialGeometry::forSize(286, 286);
+    const auto needleAt = [&](int meterX, float deflection)
+    {
+        const auto fraction = velq::vu::vuDeflectionToScaleFraction(deflection);
+        const auto p = dial.pointAt(fraction, dial.scaleRadius - 12.0f) +
+                       juce::Point<float>((float)(18 + meterX), 131.0f + 40.0f);
+        return shot.image.getPixelAt(juce::roundToInt(p.x), juce::roundToInt(p.y));
+    };
+    for (auto [meterX, deflection] : {std::pair{381, 1.0f}, std::pair{576, 0.1f}})
+    {
+        EXPECT_LT(needleAt(meterX, deflection).getBrightness(), 0.3f) << meterX;
+        EXPECT_GT(needleAt(meterX, deflection * 0.5f).getBrightness(), 0.6f) << meterX;
+    }
+}
 
 TEST(EditorScreenshotOptions, BadOptionsFailWithAMessage)
 {
