@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/EditorSize.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -7,8 +9,8 @@
 /** The design canvas: the editor is laid out once in these units and scaled uniformly. */
 namespace velq::editor::layout
 {
-inline constexpr int designWidth = 865;
-inline constexpr int designHeight = 874;
+using size::designHeight;
+using size::designWidth;
 
 inline const juce::Rectangle<int> topBar{18, 14, 829, 48};
 inline const juce::Rectangle<int> secondBar{18, 74, 829, 44};
