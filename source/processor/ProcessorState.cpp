@@ -1,5 +1,7 @@
 #include "ProcessorState.h"
 
+#include "presets/SafeXmlReader.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +73,9 @@ std::unique_ptr<juce::XmlElement> parseEnvelope(const void* data, int sizeInByte
 
     const auto available = juce::jmin((int)declaredLength, sizeInBytes - headerSize);
     const auto text = juce::String::fromUTF8(bytes + headerSize, available);
-    auto xml = juce::parseXML(text);
+    // Project data can be damaged or hostile: JUCE's parser overflows the stack on deep
+    // nesting and never returns on some inputs, so only plain XML reaches it.
+    auto xml = velq::safexml::parseText(text);
     if (xml == nullptr || !closesRootElement(text, *xml))
         return nullptr;
     return xml;

@@ -9,4 +9,5 @@ void addInfoCommand(juce::ConsoleApplication& app);
 void addRenderCommand(juce::ConsoleApplication& app);
 void addBenchCommand(juce::ConsoleApplication& app);
 void addScreenshotCommand(juce::ConsoleApplication& app);
+void addPresetCommand(juce::ConsoleApplication& app);
 } // namespace velq::cli

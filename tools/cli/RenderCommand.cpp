@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 #include "Commands.h"
+#include "PresetOption.h"
 
 #include "processor/VelqAudioProcessor.h"
 
@@ -66,7 +67,7 @@ RenderOptions parseOptions(const juce::ArgumentList& args)
     for (int i = 1; i < args.size(); ++i)
     {
         const auto& text = args[i].text;
-        if (text == "--set" || text == "--block")
+        if (text == "--set" || text == "--block" || text == "--preset")
             ++i; // value read below
         else if (text == "--offline")
             options.offline = true;
@@ -169,6 +170,7 @@ void runRender(const juce::ArgumentList& args)
     VelqAudioProcessor processor;
     processor.setNonRealtime(options.offline);
     processor.setPlayConfigDetails(2, 2, reader->sampleRate, options.blockSize);
+    applyPresetOption(processor, args); // before --set, so single values can override it
     for (const auto& assignment : options.assignments)
         applyAssignment(processor, assignment);
     processor.prepareToPlay(reader->sampleRate, options.blockSize);
@@ -237,6 +239,7 @@ void addRenderCommand(juce::ConsoleApplication& app)
          "Runs the plug-in over a stereo WAV file",
          "Processes IN.wav with the given parameter values (in their own units: dB, "
          "percent, choice index, 0/1) and writes OUT.wav at the same rate and depth. "
+         "--preset NAME_OR_FILE first loads a factory preset (name or key) or a preset file. "
          "--offline renders with the render oversampling choice, --block sets the host "
          "block size (default 512), --rate-check reports the speed against real time.",
          runRender});

@@ -12,5 +12,6 @@ int main(int argc, char* argv[])
     velq::cli::addRenderCommand(app);
     velq::cli::addBenchCommand(app);
     velq::cli::addScreenshotCommand(app);
+    velq::cli::addPresetCommand(app);
     return app.findAndRunCommand(argc, argv);
 }

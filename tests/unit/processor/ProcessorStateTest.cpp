@@ -229,6 +229,11 @@ TEST(ProcessorState, UnusableBlocksChangeNothing)
         {"not XML", envelope("this is not xml at all")},
         {"foreign root", envelope(stateText("<PARAM id=\"aDrive\" value=\"1\"/>", "PLUGINSTATE"))},
         {"garbage", garbage},
+        {"deeply nested", envelope(stateText(juce::String::repeatedString("<a>", 100000) +
+                                             juce::String::repeatedString("</a>", 100000)))},
+        {"self-referencing entity",
+         envelope("<?xml version=\"1.0\"?><!DOCTYPE PARAMETERS [<!ENTITY e \"&e;\">]>"
+                  "<PARAMETERS><PARAM id=\"aDrive\" value=\"&e;\"/></PARAMETERS>")},
     };
 
     for (const auto& [description, block] : cases)
