@@ -13,16 +13,6 @@ namespace layout = velq::editor::layout;
 namespace flags = velq::ui::flags;
 using velq::editor::LinkGroup;
 
-namespace velq
-{
-const juce::StringArray& workflowParameterIds()
-{
-    static const juce::StringArray ids{ids::osRealtime, ids::osRender, ids::eqBypass,
-                                       ids::satBypass, ids::bypass};
-    return ids;
-}
-} // namespace velq
-
 namespace
 {
 constexpr int editorTimerMs = 16;
@@ -36,6 +26,7 @@ const juce::Colour comboTextColour{0xD9111111};
 constexpr float productNameSize = 26.0f;
 
 const juce::Identifier helpTextProperty{"velqHelpText"};
+const juce::Identifier selectedPresetKeyProperty{"selectedPresetKey"};
 const juce::Identifier creamHelpProperty{"velqCreamHelp"};
 const juce::Identifier gritHelpProperty{"velqGritHelp"};
 
@@ -82,8 +73,8 @@ std::array<juce::Slider*, 7> VelqAudioProcessorEditor::SideControls::knobs()
 
 //==============================================================================
 VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
-    : juce::AudioProcessorEditor(p), screenFit(*this), processor(p), rack(*this),
-      eqModeSwitch("l/r", "m/s"), satModeSwitch("l/r", "m/s"),
+    : juce::AudioProcessorEditor(p), screenFit(*this), processor(p), presetManager(p.apvts),
+      rack(*this), eqModeSwitch("l/r", "m/s"), satModeSwitch("l/r", "m/s"),
       needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}}
 {
     rack.setOpaque(true);
@@ -491,9 +482,20 @@ void VelqAudioProcessorEditor::watchNeedleCovers()
 
 void VelqAudioProcessorEditor::restorePresetSelection()
 {
-    selectedPresetKey = processor.apvts.state.getProperty("selectedPresetKey", {}).toString();
-    currentPresetIndex = juce::jmax(0, currentPresetIndex);
+    selectedPresetKey = processor.apvts.state.getProperty(selectedPresetKeyProperty, {}).toString();
+    presetManager.refresh();
+    refindPresetSelection();
     updatePresetButtonText();
+}
+
+void VelqAudioProcessorEditor::refindPresetSelection()
+{
+    // A stale key (a deleted user preset) keeps its text but selects the first entry.
+    const auto found =
+        selectedPresetKey.isEmpty() ? -1 : presetManager.indexOfKey(selectedPresetKey);
+    const auto count = presetManager.getPresets().size();
+    currentPresetIndex =
+        found >= 0 ? found : juce::jlimit(0, juce::jmax(count - 1, 0), currentPresetIndex);
 }
 
 juce::Component* VelqAudioProcessorEditor::resizeCorner() const
@@ -609,7 +611,22 @@ void VelqAudioProcessorEditor::hideTopBarHelp()
     helpShown = false;
 }
 
-void VelqAudioProcessorEditor::updatePresetButtonText() {}
+void VelqAudioProcessorEditor::updatePresetButtonText()
+{
+    const auto& presets = presetManager.getPresets();
+    const auto name = presets.isEmpty()
+                          ? juce::String("No Presets")
+                          : presets[juce::jlimit(0, presets.size() - 1, currentPresetIndex)].name;
+    if (presetButton.getButtonText() != name)
+        presetButton.setButtonText(name);
+    setTopBarHelp(presetButton, name);
+    if (helpTarget == &presetButton && helpText != name)
+    {
+        helpText = name;
+        if (helpShown)
+            showReadout(presetButton, name);
+    }
+}
 void VelqAudioProcessorEditor::updateLinkedAttachments() {}
 void VelqAudioProcessorEditor::unlinkGroupFromUi(LinkGroup) {}
 void VelqAudioProcessorEditor::selectRelativePreset(int) {}

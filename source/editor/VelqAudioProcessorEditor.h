@@ -2,6 +2,8 @@
 
 #include "editor/LinkGroup.h"
 #include "editor/VelqScreenFitConstrainer.h"
+#include "presets/VelqPresetManager.h"
+#include "presets/WorkflowParameters.h"
 #include "processor/VelqAudioProcessor.h"
 #include "vu/NeedleClock.h"
 #include "vu/OpaqueCover.h"
@@ -16,13 +18,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace velq
-{
-/** Parameters that describe how the plug-in runs rather than how it sounds; presets and
-    the editor's undo history leave them out. */
-const juce::StringArray& workflowParameterIds();
-} // namespace velq
 
 /** The plug-in's window: a hardware-rack face on a fixed design canvas, scaled to the
     window width. */
@@ -145,6 +140,7 @@ public:
     VelqReadoutBubble& getReadoutBubble() noexcept { return readoutBubble; }
     const juce::StringArray& getMusicalParameterIds() const noexcept { return musicalParameterIds; }
     juce::Rectangle<int> getTopBarArea() const noexcept { return topBarArea; }
+    juce::String getPresetButtonText() const { return presetButton.getButtonText(); }
     bool isBypassedForDisplay() const noexcept { return bypassedForDisplay; }
 
     /** The direct children that resized() places on the canvas, by their member names. */
@@ -176,6 +172,7 @@ private:
     void installMirroringHandlers();
     void watchNeedleCovers();
     void restorePresetSelection();
+    void refindPresetSelection();
     void toggleSaturationType();
     juce::Component* resizeCorner() const;
 
@@ -202,6 +199,7 @@ private:
     VelqScreenFitConstrainer screenFit;
     VelqHardwareLookAndFeel hardwareLookAndFeel;
     VelqAudioProcessor& processor;
+    VelqPresetManager presetManager;
     RackComponent rack;
     juce::TextButton prevPresetButton, presetButton, nextPresetButton, savePresetButton,
         aboutButton;

@@ -185,3 +185,28 @@ TEST(EditorLifecycle, ManyEditorsWhileTheHostAutomates)
     velq::test::pumpMessages(20);
     SUCCEED();
 }
+
+TEST(EditorControls, PresetButtonShowsTheSelectedPreset)
+{
+    struct Case
+    {
+        std::function<juce::String(VelqPresetManager&)> key;
+        int expectedIndex;
+    };
+    const Case cases[]{
+        {[](VelqPresetManager&) { return juce::String(); }, 0},
+        {[](VelqPresetManager& m) { return m.getPresetKey(3); }, 3},
+        {[](VelqPresetManager&) { return juce::String("user:/gone.velqpreset"); }, 0}};
+    for (const auto& c : cases)
+    {
+        velq::test::EditorFixture fixture;
+        VelqPresetManager presets(fixture.processor.apvts);
+        ASSERT_GT(presets.getPresets().size(), 3);
+        const auto key = c.key(presets);
+        fixture.processor.apvts.state.setProperty("selectedPresetKey", key, nullptr);
+        auto& editor = fixture.open();
+        const auto expected = presets.getPresets()[c.expectedIndex].name;
+        EXPECT_EQ(editor.getPresetButtonText(), expected) << key;
+        EXPECT_EQ(fixture.stored("selectedPresetKey").toString(), key); // a stale key is kept
+    }
+}
