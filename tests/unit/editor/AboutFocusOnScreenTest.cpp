@@ -27,8 +27,8 @@ bool hasDisplay()
 }
 } // namespace
 
-// Runs only with a window system (see EditorAboutFocus below, which provides one).
-TEST(EditorAboutFocusOnScreen, FocusReturnsToTheControlThatHadIt)
+// Needs a window system; EditorAboutFocus below runs it under a virtual X server.
+TEST(EditorAboutFocusOnScreen, DISABLED_FocusReturnsToTheControlThatHadIt)
 {
     if (!hasDisplay())
         GTEST_SKIP() << "needs an X display";
@@ -75,7 +75,8 @@ TEST(EditorAboutFocus, OnScreenUnderXvfb)
     const auto script =
         juce::String("xprop -root -f WM_PROTOCOLS 32a -set WM_PROTOCOLS WM_DELETE_WINDOW; "
                      "xprop -root -f WM_STATE 32a -set WM_STATE WM_TAKE_FOCUS; '") +
-        self.getFullPathName() + "' --gtest_filter=EditorAboutFocusOnScreen.*";
+        self.getFullPathName() +
+        "' --gtest_also_run_disabled_tests --gtest_filter=EditorAboutFocusOnScreen.*";
     juce::ChildProcess process;
     ASSERT_TRUE(
         process.start(juce::StringArray{xvfbRun.getFullPathName(), "-a", "-s",
