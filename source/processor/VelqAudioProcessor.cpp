@@ -1,5 +1,7 @@
 #include "VelqAudioProcessor.h"
 
+#include "editor/VelqAudioProcessorEditor.h"
+
 #include "ProcessorState.h"
 #include "dsp/SampleSanitiser.h"
 
@@ -194,7 +196,7 @@ bool VelqAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) cons
 
 juce::AudioProcessorEditor* VelqAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new VelqAudioProcessorEditor(*this);
 }
 
 juce::AudioProcessorParameter* VelqAudioProcessor::getBypassParameter() const

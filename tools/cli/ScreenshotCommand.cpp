@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 #include "Commands.h"
+#include "EditorScreenshot.h"
 #include "WidgetGallery.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,12 +65,38 @@ void runGallery(const juce::ArgumentList& args)
               << image.getHeight() << ")" << std::endl;
 }
 
+// The editor as the user sees it: "screenshot OUT.png [options]".
+void runEditor(const juce::ArgumentList& args)
+{
+    juce::StringArray positional;
+    for (int i = 1; i < args.size(); ++i)
+    {
+        const auto& text = args[i].text;
+        if (text == "--width" || text == "--scale" || text == "--state" || text == "--meter")
+            ++i; // value read by the option parser
+        else if (text == "--bypass" || text == "--about")
+            continue;
+        else if (text.startsWith("--"))
+            juce::ConsoleApplication::fail("unknown option '" + text + "'");
+        else
+            positional.add(text);
+    }
+    if (positional.size() != 1)
+        juce::ConsoleApplication::fail("Usage: screenshot OUT.png [--width W] [--scale S] "
+                                       "[--bypass] [--about] [--state FILE] [--meter L,R]");
+
+    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile(positional[0]);
+    const auto image = renderEditorScreenshot(parseEditorScreenshotOptions(args));
+    writePng(image, out);
+    std::cout << "Wrote " << out.getFullPathName() << " (" << image.getWidth() << " x "
+              << image.getHeight() << ")" << std::endl;
+}
+
 void run(const juce::ArgumentList& args)
 {
     if (args.containsOption("--gallery"))
         return runGallery(args);
-
-    juce::ConsoleApplication::fail("Usage: screenshot --gallery OUT.png [--scale S]");
+    runEditor(args);
 }
 
 } // namespace screenshot
@@ -78,8 +105,14 @@ void run(const juce::ArgumentList& args)
 void addScreenshotCommand(juce::ConsoleApplication& app)
 {
     app.addCommand(
-        {"screenshot", "screenshot --gallery OUT.png [--scale S]",
+        {"screenshot",
+         "screenshot OUT.png [--width W] [--scale S] [--bypass] [--about] [--state FILE] "
+         "[--meter L,R] | screenshot --gallery OUT.png [--scale S]",
          "Renders the user interface into a PNG file.",
+         "OUT.png: the editor, built off screen, at width W (649 to 1730, default 865); "
+         "--bypass dims it as when bypassed, --about opens the About panel, --state FILE "
+         "restores a saved host state first, --meter L,R drives the two needles to those "
+         "deflections (1 = 0 VU) with steady tones. "
          "--gallery OUT.png draws every widget look in each of its states (on/off, "
          "highlighted, down, disabled, focused), the switch, the readout bubble, a popup "
          "menu and a tooltip, labelled, into OUT.png. --scale S (0.25 to 4, default 1) "

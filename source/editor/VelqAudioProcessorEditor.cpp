@@ -1,0 +1,811 @@
+#include "VelqAudioProcessorEditor.h"
+
+#include "editor/EditorLayout.h"
+#include "editor/EditorSize.h"
+#include "editor/FaceplatePainter.h"
+#include "processor/ParameterLayout.h"
+#include "widgets/Fonts.h"
+#include "widgets/StyleFlags.h"
+
+#include <cmath>
+
+namespace layout = velq::editor::layout;
+namespace flags = velq::ui::flags;
+using velq::editor::LinkGroup;
+
+namespace
+{
+constexpr int editorTimerMs = 16;
+
+const juce::Colour background{0xFFF5F2EF};
+const juce::Colour barColour{0xFFF9A2C4};
+const juce::Colour productNameColour{0xFF111111};
+const juce::Colour labelColour{0xFFFFF1DF};
+const juce::Colour captionColour{0x99111111};
+const juce::Colour comboTextColour{0xD9111111};
+constexpr float productNameSize = 26.0f;
+
+const juce::Identifier helpTextProperty{"velqHelpText"};
+const juce::Identifier selectedPresetKeyProperty{"selectedPresetKey"};
+const juce::Identifier creamHelpProperty{"velqCreamHelp"};
+const juce::Identifier gritHelpProperty{"velqGritHelp"};
+
+// Knob feel: Shift switches to velocity mode for fine adjustment.
+constexpr double velocitySensitivity = 0.35;
+constexpr int velocityThreshold = 1;
+constexpr double velocityOffset = 0.0;
+
+juce::String plainText(double value)
+{
+    return juce::String(value, 1);
+}
+juce::String decibelText(double value)
+{
+    return plainText(value) + " dB";
+}
+juce::String percentText(double value)
+{
+    return plainText(value) + "%";
+}
+
+/** Text of a stepped frequency knob: the label nearest the value, halves away from zero. */
+std::function<juce::String(double)> shelfLabelText(const juce::StringArray& labels)
+{
+    return [&labels](double value)
+    {
+        if (labels.isEmpty())
+            return juce::String();
+        const auto index = juce::jlimit(0, labels.size() - 1, (int)std::round(value));
+        return labels[index];
+    };
+}
+
+void setFlag(juce::Component& component, const juce::Identifier& flag)
+{
+    component.getProperties().set(flag, true);
+}
+} // namespace
+
+std::array<juce::Slider*, 7> VelqAudioProcessorEditor::SideControls::knobs()
+{
+    return {&lowGain, &lowFreq, &highGain, &highFreq, &drive, &mix, &outputTrim};
+}
+
+//==============================================================================
+VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
+    : juce::AudioProcessorEditor(p), screenFit(*this), processor(p), presetManager(p.apvts),
+      rack(*this), eqModeSwitch("l/r", "m/s"), satModeSwitch("l/r", "m/s"),
+      needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}}
+{
+    rack.setOpaque(true);
+    aboutPanel.setMouseCursor(juce::MouseCursor::NormalCursor);
+
+    setLookAndFeel(&hardwareLookAndFeel);
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter))
+            if (!velq::workflowParameterIds().contains(withId->paramID))
+                musicalParameterIds.add(withId->paramID);
+
+    setWantsKeyboardFocus(true);
+    addKeyListener(this);
+
+    const auto openingWidth = velq::editor::size::openingWidth(processor.apvts.state);
+
+    configureSecondBar();
+    configureTopBar();
+    restorePresetSelection();
+    registerHelpTexts();
+    applyStyleFlags();
+    installHandlers();
+    setUpWindow(openingWidth);
+    bindGlobalControls();
+    listenToBypass();
+
+    lastTrimValues = {inputTrimSlider.getValue(), sides[0].outputTrim.getValue(),
+                      sides[1].outputTrim.getValue()};
+    configureSide(sides[0], 0);
+    configureSide(sides[1], 1);
+    updateLinkedAttachments();
+
+    configureRackButtons();
+    installMirroringHandlers();
+
+    for (auto& meter : vuMeters)
+        meter.setNeedleClock(needleClock.get());
+    watchNeedleCovers();
+
+    vblank = juce::VBlankAttachment(this, [this] { onDisplayFrame(); });
+    startTimer(editorTimerMs);
+}
+
+VelqAudioProcessorEditor::~VelqAudioProcessorEditor()
+{
+    for (auto* covered : coveredComponents)
+        covered->removeComponentListener(&needleCoverWatcher);
+    coveredComponents.clear();
+    needleClock->stop();
+    stopTimer();
+
+    for (auto* parameter : mirroredGestures)
+        parameter->endChangeGesture();
+    mirroredGestures.clear();
+
+    removeKeyListener(this);
+    inputTrimSlider.removeListener(this);
+    inputTrimSlider.removeMouseListener(this);
+    for (auto& side : sides)
+        for (auto* knob : side.knobs())
+        {
+            knob->removeListener(this);
+            knob->removeMouseListener(this);
+        }
+    satTypeButton.removeMouseListener(this);
+    if (auto* corner = resizeCorner())
+        corner->removeMouseListener(this);
+
+    setLookAndFeel(nullptr);
+}
+
+//==============================================================================
+// Construction steps.
+
+void VelqAudioProcessorEditor::configureSecondBar()
+{
+    for (auto* component : std::initializer_list<juce::Component*>{
+             &rack, &eqModeSwitch, &satModeSwitch, &osRealtimeBox, &osRenderBox})
+        addAndMakeVisible(component);
+    osRealtimeBox.setColour(juce::ComboBox::textColourId, comboTextColour);
+    osRenderBox.setColour(juce::ComboBox::textColourId, comboTextColour);
+
+    configureLabel(inputLabel, "input");
+    configureLabel(eqLabel, "eq");
+    configureLabel(satLabel, "sat");
+    for (auto* label : {&inputLabel, &eqLabel, &satLabel})
+    {
+        label->setColour(juce::Label::textColourId, captionColour);
+        label->setFont(velq::ui::faceFont(15.0f, true));
+        label->setBorderSize(juce::BorderSize<int>(0));
+        label->setInterceptsMouseClicks(false, false);
+    }
+
+    configureSlider(inputTrimSlider);
+    setFlag(inputTrimSlider, flags::topInputKnob);
+    inputTrimSlider.setRepaintsOnMouseActivity(true);
+}
+
+void VelqAudioProcessorEditor::configureTopBar()
+{
+    for (auto* component : std::initializer_list<juce::Component*>{
+             &prevPresetButton, &nextPresetButton, &savePresetButton, &presetButton, &aboutButton,
+             &autoGainButton, &eqLinkButton, &satLinkButton})
+        addAndMakeVisible(component);
+    rack.addAndMakeVisible(vintageButton);
+    addAndMakeVisible(bypassButton);
+    for (auto& meter : vuMeters)
+    {
+        rack.addAndMakeVisible(meter);
+        meter.setInterceptsMouseClicks(false, false);
+    }
+    addAndMakeVisible(readoutBubble);
+    readoutBubble.setInterceptsMouseClicks(false, false);
+    readoutBubble.setVisible(false);
+    addAndMakeVisible(aboutPanel);
+    aboutPanel.setVisible(false);
+
+    prevPresetButton.setButtonText("<");
+    presetButton.setButtonText("Default");
+    nextPresetButton.setButtonText(">");
+    savePresetButton.setButtonText("save");
+    aboutButton.setButtonText("about");
+    autoGainButton.setButtonText("autogain");
+    eqLinkButton.setButtonText("link");
+    satLinkButton.setButtonText("link");
+    vintageButton.setButtonText("vint.");
+    bypassButton.setButtonText("bypass");
+
+    eqLinkButton.setTitle("eq link");
+    satLinkButton.setTitle("sat link");
+    eqModeSwitch.setTitle("eq mode");
+    satModeSwitch.setTitle("sat mode");
+    eqModeSwitch.getHalf(0).setTitle("EQ left/right");
+    eqModeSwitch.getHalf(1).setTitle("EQ mid/side");
+    satModeSwitch.getHalf(0).setTitle("Saturation left/right");
+    satModeSwitch.getHalf(1).setTitle("Saturation mid/side");
+
+    osRealtimeBox.addItemList({"realtime off", "realtime 2x", "realtime 4x", "realtime 8x"}, 1);
+    osRenderBox.addItemList({"render off", "render 2x", "render 4x", "render 8x"}, 1);
+}
+
+void VelqAudioProcessorEditor::registerHelpTexts()
+{
+    setTopBarHelp(prevPresetButton, "Loads the previous preset.");
+    setTopBarHelp(presetButton, presetButton.getButtonText());
+    setTopBarHelp(nextPresetButton, "Loads the next preset.");
+    setTopBarHelp(savePresetButton, "Saves the current settings as a user preset.");
+    setTopBarHelp(aboutButton, "Version and credits.");
+    setTopBarHelp(inputTrimSlider, "Adjusts level before the EQ and saturation. Control-drag "
+                                   "compensates output trim.");
+    setTopBarHelp(eqModeSwitch, "Chooses whether the EQ controls process left/right or mid/side.");
+    setTopBarHelp(eqLinkButton,
+                  "Links the two EQ sides: R/S follows L/M. Turn off to edit one side.");
+    setTopBarHelp(satModeSwitch,
+                  "Chooses whether the saturation controls process left/right or mid/side.");
+    setTopBarHelp(satLinkButton, "Links the two saturation sides: R/S follows L/M. Turn off to "
+                                 "edit one side.");
+    setTopBarHelp(osRealtimeBox, "Sets oversampling used during normal playback.");
+    setTopBarHelp(osRenderBox, "Sets oversampling used for offline export or render.");
+    setTopBarHelp(autoGainButton,
+                  "Compensates saturation drive level so changes are easier to compare.");
+    setTopBarHelp(bypassButton, "Bypasses the whole plugin.");
+    setTopBarHelp(vintageButton, "Gently rounds the top end after saturation.");
+}
+
+void VelqAudioProcessorEditor::applyStyleFlags()
+{
+    for (auto* button : std::initializer_list<juce::Component*>{
+             &prevPresetButton, &presetButton, &nextPresetButton, &savePresetButton, &aboutButton,
+             &bypassButton, &eqLinkButton, &satLinkButton, &autoGainButton})
+    {
+        setFlag(*button, flags::pushButton);
+        setFlag(*button, flags::flatBar);
+    }
+    setFlag(presetButton, flags::dropdown);
+    for (auto* component : std::initializer_list<juce::Component*>{&eqModeSwitch, &satModeSwitch,
+                                                                   &osRealtimeBox, &osRenderBox})
+        setFlag(*component, flags::flatBar);
+
+    for (auto* button :
+         {&prevPresetButton, &presetButton, &nextPresetButton, &savePresetButton, &aboutButton})
+        button->setClickingTogglesState(false);
+}
+
+void VelqAudioProcessorEditor::installHandlers()
+{
+    prevPresetButton.onClick = [this] { selectRelativePreset(-1); };
+    presetButton.onClick = [this] { showPresetMenu(); };
+    nextPresetButton.onClick = [this] { selectRelativePreset(+1); };
+    savePresetButton.onClick = [this] { saveUserPreset(); };
+    aboutButton.onClick = [this] { openAboutPanel(); };
+    aboutPanel.onDismiss = [this] { closeAboutPanel(); };
+}
+
+void VelqAudioProcessorEditor::setUpWindow(int openingWidth)
+{
+    namespace size = velq::editor::size;
+    setResizable(true, true);
+    screenFit.setSizeLimits(size::minWidth, size::minHeight, size::maxWidth, size::maxHeight);
+    screenFit.setFixedAspectRatio(size::aspectRatio);
+    setConstrainer(&screenFit);
+    if (auto* corner = resizeCorner())
+        corner->addMouseListener(this, false);
+    setSize(openingWidth, size::heightForWidth(openingWidth));
+}
+
+void VelqAudioProcessorEditor::bindSwitch(VelqSwitch& modeSwitch, const juce::String& parameterId,
+                                          std::unique_ptr<juce::ParameterAttachment>& attachment)
+{
+    auto* parameter = processor.apvts.getParameter(parameterId);
+    if (parameter == nullptr)
+        return;
+    attachment = std::make_unique<juce::ParameterAttachment>(
+        *parameter, [&modeSwitch](float value) { modeSwitch.setSelected((int)std::round(value)); },
+        nullptr);
+    attachment->sendInitialUpdate();
+    auto* binding = attachment.get();
+    modeSwitch.onSelectionChange = [binding](int index)
+    { binding->setValueAsCompleteGesture((float)index); };
+}
+
+void VelqAudioProcessorEditor::bindGlobalControls()
+{
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    auto& state = processor.apvts;
+
+    bindSwitch(eqModeSwitch, velq::ids::eqMode, eqModeAttachment);
+    bindSwitch(satModeSwitch, velq::ids::satMode, satModeAttachment);
+    osRealtimeAttachment =
+        std::make_unique<ComboBoxAttachment>(state, velq::ids::osRealtime, osRealtimeBox);
+    osRenderAttachment =
+        std::make_unique<ComboBoxAttachment>(state, velq::ids::osRender, osRenderBox);
+    inputTrimAttachment =
+        std::make_unique<SliderAttachment>(state, velq::ids::inputTrim, inputTrimSlider);
+    inputTrimSlider.textFromValueFunction = decibelText; // replaces the parameter's text
+    inputTrimSlider.setDoubleClickReturnValue(true, 0.0);
+    autoGainAttachment =
+        std::make_unique<ButtonAttachment>(state, velq::ids::autoGain, autoGainButton);
+    eqLinkAttachment = std::make_unique<ButtonAttachment>(state, velq::ids::eqLink, eqLinkButton);
+    satLinkAttachment =
+        std::make_unique<ButtonAttachment>(state, velq::ids::satLink, satLinkButton);
+
+    eqLinkButton.onClick = [this]
+    {
+        if (!eqLinkButton.getToggleState())
+            unlinkGroupFromUi(LinkGroup::eq);
+        updateLinkedAttachments();
+    };
+    satLinkButton.onClick = [this]
+    {
+        if (!satLinkButton.getToggleState())
+            unlinkGroupFromUi(LinkGroup::sat);
+        updateLinkedAttachments();
+    };
+
+    vintageAttachment =
+        std::make_unique<ButtonAttachment>(state, velq::ids::vintage, vintageButton);
+    bypassAttachment = std::make_unique<ButtonAttachment>(state, velq::ids::bypass, bypassButton);
+}
+
+void VelqAudioProcessorEditor::listenToBypass()
+{
+    auto* parameter = processor.apvts.getParameter(velq::ids::bypass);
+    if (parameter == nullptr)
+        return;
+    bypassListener = std::make_unique<juce::ParameterAttachment>(
+        *parameter, [this](float value) { bypassedForDisplay = value > 0.5f; }, nullptr);
+    bypassListener->sendInitialUpdate();
+    if (rack.isBypassed() != bypassedForDisplay)
+        rack.setBypassed(bypassedForDisplay);
+}
+
+void VelqAudioProcessorEditor::configureLabel(juce::Label& label, const juce::String& text)
+{
+    label.setText(text, juce::dontSendNotification);
+    label.setJustificationType(juce::Justification::centredLeft);
+    label.setColour(juce::Label::textColourId, labelColour);
+    label.setFont(velq::ui::faceFont(14.0f, true));
+    addAndMakeVisible(label);
+}
+
+void VelqAudioProcessorEditor::configureSlider(juce::Slider& slider)
+{
+    slider.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
+    slider.setVelocityBasedMode(false);
+    slider.setVelocityModeParameters(velocitySensitivity, velocityThreshold, velocityOffset, true,
+                                     juce::ModifierKeys::shiftModifier);
+    slider.textFromValueFunction = plainText;
+    slider.setTooltip({});
+    slider.addListener(this);
+    slider.addMouseListener(this, false);
+    addAndMakeVisible(slider);
+}
+
+void VelqAudioProcessorEditor::configureSide(SideControls& side, int sideIndex)
+{
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+
+    const std::pair<juce::Slider*, const juce::Identifier*> knobFlags[]{
+        {&side.highGain, &flags::largeCreamKnob},  {&side.highFreq, &flags::knobCombo},
+        {&side.lowGain, &flags::largeCreamKnob},   {&side.lowFreq, &flags::knobCombo},
+        {&side.drive, &flags::largeCreamKnob},     {&side.mix, &flags::smallCreamKnob},
+        {&side.outputTrim, &flags::smallCreamKnob}};
+    for (auto [knob, flag] : knobFlags)
+    {
+        configureSlider(*knob);
+        setFlag(*knob, *flag);
+    }
+    for (auto* knob : {&side.highFreq, &side.lowFreq})
+    {
+        const auto& labels =
+            knob == &side.highFreq ? velq::ui::highFreqLabels : velq::ui::lowFreqLabels;
+        knob->setRange(0.0, (double)juce::jmax(0, labels.size() - 1), 1.0);
+        knob->setChangeNotificationOnlyOnRelease(true);
+    }
+
+    side.satTypeBox.addItemList({"cream", "grit"}, 1);
+
+    auto& state = processor.apvts;
+    const auto id = [sideIndex](const char* base) { return velq::ids::side(sideIndex, base); };
+    side.lowGainAttachment =
+        std::make_unique<SliderAttachment>(state, id(velq::ids::lowGain), side.lowGain);
+    side.lowFreqAttachment =
+        std::make_unique<SliderAttachment>(state, id(velq::ids::lowFreq), side.lowFreq);
+    side.highGainAttachment =
+        std::make_unique<SliderAttachment>(state, id(velq::ids::highGain), side.highGain);
+    side.highFreqAttachment =
+        std::make_unique<SliderAttachment>(state, id(velq::ids::highFreq), side.highFreq);
+    side.driveAttachment =
+        std::make_unique<SliderAttachment>(state, id(velq::ids::drive), side.drive);
+    side.satTypeAttachment =
+        std::make_unique<ComboBoxAttachment>(state, id(velq::ids::satType), side.satTypeBox);
+    side.mixAttachment = std::make_unique<SliderAttachment>(state, id(velq::ids::mix), side.mix);
+    side.outputTrimAttachment =
+        std::make_unique<SliderAttachment>(state, id(velq::ids::outputTrim), side.outputTrim);
+
+    // The attachments install the parameter's own texts and default; the knobs show ours.
+    applyKnobTexts(side);
+
+    for (auto* knob : side.knobs())
+        rack.addAndMakeVisible(knob);
+}
+
+void VelqAudioProcessorEditor::applyKnobTexts(SideControls& side)
+{
+    for (auto* knob : {&side.lowGain, &side.highGain, &side.drive, &side.outputTrim})
+    {
+        knob->textFromValueFunction = decibelText;
+        knob->setDoubleClickReturnValue(true, 0.0);
+    }
+    side.mix.textFromValueFunction = percentText;
+    side.mix.setDoubleClickReturnValue(true, 100.0);
+    side.highFreq.textFromValueFunction = shelfLabelText(velq::ui::highFreqLabels);
+    side.lowFreq.textFromValueFunction = shelfLabelText(velq::ui::lowFreqLabels);
+    side.highFreq.setDoubleClickReturnValue(false, 0.0);
+    side.lowFreq.setDoubleClickReturnValue(false, 0.0);
+}
+
+void VelqAudioProcessorEditor::configureRackButtons()
+{
+    setFlag(satTypeButton, flags::satTypeSelector);
+    satTypeButton.setButtonText("sat type");
+    satTypeButton.addMouseListener(this, true);
+    satTypeButton.getProperties().set(
+        creamHelpProperty,
+        "Combination of op-amps, transistors and diodes for a smooth, thick saturation.");
+    satTypeButton.getProperties().set(gritHelpProperty,
+                                      "Transformer-inspired saturation with firmer edge and bite.");
+    satTypeButton.onClick = [this] { toggleSaturationType(); };
+    rack.addAndMakeVisible(satTypeButton);
+}
+
+void VelqAudioProcessorEditor::installMirroringHandlers()
+{
+    const std::pair<juce::Slider SideControls::*, LinkGroup> grouped[]{
+        {&SideControls::lowGain, LinkGroup::eq},    {&SideControls::lowFreq, LinkGroup::eq},
+        {&SideControls::highGain, LinkGroup::eq},   {&SideControls::highFreq, LinkGroup::eq},
+        {&SideControls::drive, LinkGroup::sat},     {&SideControls::mix, LinkGroup::sat},
+        {&SideControls::outputTrim, LinkGroup::sat}};
+    for (int side = 0; side < 2; ++side)
+        for (auto [knob, group] : grouped)
+            (sides[(size_t)side].*knob).onValueChange = [this, side, knob = knob, group = group]
+            { mirrorToOtherSide(side, knob, group); };
+}
+
+void VelqAudioProcessorEditor::watchNeedleCovers()
+{
+    needleCoverWatcher.onChange = [this]
+    {
+        for (auto& meter : vuMeters)
+            meter.syncNeedleGeometry();
+    };
+    for (auto* child : getChildren())
+        if (dynamic_cast<velq::vu::OpaqueCover*>(child) != nullptr)
+        {
+            child->addComponentListener(&needleCoverWatcher);
+            coveredComponents.push_back(child);
+        }
+}
+
+void VelqAudioProcessorEditor::restorePresetSelection()
+{
+    selectedPresetKey = processor.apvts.state.getProperty(selectedPresetKeyProperty, {}).toString();
+    presetManager.refresh();
+    refindPresetSelection();
+    updatePresetButtonText();
+}
+
+void VelqAudioProcessorEditor::refindPresetSelection()
+{
+    // A stale key (a deleted user preset) keeps its text but selects the first entry.
+    const auto found =
+        selectedPresetKey.isEmpty() ? -1 : presetManager.indexOfKey(selectedPresetKey);
+    const auto count = presetManager.getPresets().size();
+    currentPresetIndex =
+        found >= 0 ? found : juce::jlimit(0, juce::jmax(count - 1, 0), currentPresetIndex);
+}
+
+juce::Component* VelqAudioProcessorEditor::resizeCorner() const
+{
+    return resizableCorner.get();
+}
+
+//==============================================================================
+// Handlers.
+
+void VelqAudioProcessorEditor::toggleSaturationType()
+{
+    auto* sideA = processor.apvts.getParameter(velq::ids::side(0, velq::ids::satType));
+    auto* sideB = processor.apvts.getParameter(velq::ids::side(1, velq::ids::satType));
+    if (sideA == nullptr || sideB == nullptr)
+        return;
+
+    const auto current = (int)std::round(sideA->convertFrom0to1(sideA->getValue()));
+    const auto next = current == 0 ? 1 : 0;
+    if (!editPending && !restoringEdit)
+        capturePluginEditState();
+    for (auto* parameter : {sideA, sideB})
+        parameter->beginChangeGesture();
+    for (auto* parameter : {sideA, sideB})
+        parameter->setValueNotifyingHost(parameter->convertTo0to1((float)next));
+    for (auto* parameter : {sideA, sideB})
+        parameter->endChangeGesture();
+    finishUndoableEdit();
+
+    satTypeButton.setToggleState(next == 1, juce::dontSendNotification);
+    if (helpTarget == &satTypeButton && helpShown)
+    {
+        helpText = satTypeButton.getProperties()[next == 1 ? gritHelpProperty : creamHelpProperty]
+                       .toString();
+        showReadout(satTypeButton, helpText);
+    }
+}
+
+void VelqAudioProcessorEditor::onDisplayFrame()
+{
+    if (rack.isBypassed() != bypassedForDisplay)
+        rack.setBypassed(bypassedForDisplay);
+    for (auto& meter : vuMeters)
+        meter.updateLevel();
+    for (auto& meter : vuMeters)
+        meter.syncNeedlePresentation(rack.isBypassed());
+}
+
+void VelqAudioProcessorEditor::timerCallback()
+{
+    // The selector's lamp follows side "a"'s type, whoever changed it.
+    if (auto* sideA = processor.apvts.getRawParameterValue(velq::ids::side(0, velq::ids::satType)))
+        satTypeButton.setToggleState(sideA->load() > 0.5f, juce::dontSendNotification);
+}
+
+void VelqAudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
+{
+    if (slider == &inputTrimSlider)
+        lastTrimValues[0] = slider->getValue();
+    else if (slider == &sides[0].outputTrim)
+        lastTrimValues[1] = slider->getValue();
+    else if (slider == &sides[1].outputTrim)
+        lastTrimValues[2] = slider->getValue();
+}
+
+void VelqAudioProcessorEditor::sliderDragStarted(juce::Slider* slider)
+{
+    activeDrags.push_back(slider);
+}
+
+void VelqAudioProcessorEditor::sliderDragEnded(juce::Slider* slider)
+{
+    activeDrags.erase(std::remove(activeDrags.begin(), activeDrags.end(), slider),
+                      activeDrags.end());
+}
+
+bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress&)
+{
+    return false;
+}
+
+bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress&, juce::Component*)
+{
+    return false;
+}
+
+void VelqAudioProcessorEditor::mouseMove(const juce::MouseEvent&) {}
+void VelqAudioProcessorEditor::mouseEnter(const juce::MouseEvent&) {}
+void VelqAudioProcessorEditor::mouseExit(const juce::MouseEvent&) {}
+void VelqAudioProcessorEditor::mouseDown(const juce::MouseEvent&) {}
+void VelqAudioProcessorEditor::mouseDrag(const juce::MouseEvent&) {}
+void VelqAudioProcessorEditor::mouseUp(const juce::MouseEvent&) {}
+
+void VelqAudioProcessorEditor::mouseDoubleClick(const juce::MouseEvent& event)
+{
+    auto* corner = resizeCorner();
+    if (corner != nullptr && event.originalComponent == corner)
+        setBounds(getX(), getY(), layout::designWidth, layout::designHeight);
+}
+
+//==============================================================================
+// Hooks completed by the interaction features.
+
+void VelqAudioProcessorEditor::setTopBarHelp(juce::Component& component, const juce::String& text)
+{
+    component.getProperties().set(helpTextProperty, text);
+}
+
+void VelqAudioProcessorEditor::hideTopBarHelp()
+{
+    helpTarget = nullptr;
+    helpText.clear();
+    helpShown = false;
+}
+
+void VelqAudioProcessorEditor::updatePresetButtonText()
+{
+    const auto& presets = presetManager.getPresets();
+    const auto name = presets.isEmpty()
+                          ? juce::String("No Presets")
+                          : presets[juce::jlimit(0, presets.size() - 1, currentPresetIndex)].name;
+    if (presetButton.getButtonText() != name)
+        presetButton.setButtonText(name);
+    setTopBarHelp(presetButton, name);
+    if (helpTarget == &presetButton && helpText != name)
+    {
+        helpText = name;
+        if (helpShown)
+            showReadout(presetButton, name);
+    }
+}
+void VelqAudioProcessorEditor::updateLinkedAttachments() {}
+void VelqAudioProcessorEditor::unlinkGroupFromUi(LinkGroup) {}
+void VelqAudioProcessorEditor::selectRelativePreset(int) {}
+void VelqAudioProcessorEditor::showPresetMenu() {}
+void VelqAudioProcessorEditor::saveUserPreset() {}
+void VelqAudioProcessorEditor::capturePluginEditState() {}
+void VelqAudioProcessorEditor::finishUndoableEdit() {}
+void VelqAudioProcessorEditor::showReadout(juce::Component&, const juce::String&) {}
+void VelqAudioProcessorEditor::mirrorToOtherSide(int, juce::Slider SideControls::*, LinkGroup) {}
+
+//==============================================================================
+// About panel.
+
+void VelqAudioProcessorEditor::openAboutPanel()
+{
+    if (aboutPanel.isVisible())
+        return;
+    readoutBubble.setVisible(false);
+    hideTopBarHelp();
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    previousFocus = focused != nullptr && isParentOf(focused) ? focused : nullptr;
+
+    inaccessibleWhileAbout.clear();
+    for (auto* child : getChildren())
+        if (child != &aboutPanel && child->isAccessible())
+        {
+            inaccessibleWhileAbout.emplace_back(child);
+            child->setAccessible(false);
+        }
+
+    aboutPanel.setVisible(true);
+    aboutPanel.toFront(false);
+    if (aboutPanel.isShowing())
+        aboutPanel.grabKeyboardFocus();
+}
+
+void VelqAudioProcessorEditor::closeAboutPanel()
+{
+    if (!aboutPanel.isVisible())
+        return;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const auto focusWasInPanel =
+        focused != nullptr && (focused == &aboutPanel || aboutPanel.isParentOf(focused));
+    aboutPanel.setVisible(false);
+
+    for (auto& component : inaccessibleWhileAbout)
+        if (component != nullptr)
+            component->setAccessible(true);
+    inaccessibleWhileAbout.clear();
+
+    if (previousFocus != nullptr && previousFocus->isShowing())
+        previousFocus->grabKeyboardFocus();
+    else if (focusWasInPanel)
+        giveAwayKeyboardFocus();
+    previousFocus = nullptr;
+}
+
+//==============================================================================
+// Layout and painting on the design canvas.
+
+std::vector<std::pair<juce::String, juce::Component*>>
+VelqAudioProcessorEditor::namedCanvasChildren()
+{
+    return {{"rack", &rack},
+            {"prevPresetButton", &prevPresetButton},
+            {"presetButton", &presetButton},
+            {"nextPresetButton", &nextPresetButton},
+            {"savePresetButton", &savePresetButton},
+            {"aboutButton", &aboutButton},
+            {"inputLabel", &inputLabel},
+            {"inputTrimSlider", &inputTrimSlider},
+            {"eqLabel", &eqLabel},
+            {"satLabel", &satLabel},
+            {"eqModeSwitch", &eqModeSwitch},
+            {"satModeSwitch", &satModeSwitch},
+            {"osRealtimeBox", &osRealtimeBox},
+            {"osRenderBox", &osRenderBox},
+            {"autoGainButton", &autoGainButton},
+            {"eqLinkButton", &eqLinkButton},
+            {"satLinkButton", &satLinkButton},
+            {"bypassButton", &bypassButton},
+            {"readoutBubble", &readoutBubble},
+            {"aboutPanel", &aboutPanel}};
+}
+
+void VelqAudioProcessorEditor::resized()
+{
+    processor.apvts.state.setProperty(velq::editor::size::editorWidthKey,
+                                      velq::editor::size::clampWidth(getWidth()), nullptr);
+
+    const auto scale = juce::AffineTransform::scale((float)getWidth() / layout::designWidth);
+    for (auto& [name, child] : namedCanvasChildren())
+        child->setTransform(scale);
+
+    topBarArea = layout::topBar;
+    placeTopBar();
+    placeSecondBar();
+    rack.setBounds(layout::rack);
+    aboutPanel.setBounds(layout::aboutPanel);
+    aboutPanel.toFront(false);
+    placeRackChildren();
+
+    vintageButton.toFront(false);
+    satTypeButton.toFront(false);
+    readoutBubble.toFront(false);
+    aboutPanel.toFront(false);
+}
+
+void VelqAudioProcessorEditor::placeTopBar()
+{
+    prevPresetButton.setBounds(layout::prevPresetButton);
+    presetButton.setBounds(layout::presetButton);
+    nextPresetButton.setBounds(layout::nextPresetButton);
+    savePresetButton.setBounds(layout::savePresetButton);
+    bypassButton.setBounds(layout::bypassButton);
+    aboutButton.setBounds(layout::aboutButton);
+}
+
+void VelqAudioProcessorEditor::placeSecondBar()
+{
+    const std::vector<layout::Group> groups{
+        {{&inputLabel, 38}, {&inputTrimSlider, 30}},
+        {{&eqLabel, 20}, {&eqModeSwitch, 96}, {&eqLinkButton, 56}},
+        {{&satLabel, 26}, {&satModeSwitch, 96}, {&satLinkButton, 56}},
+        {{&osRealtimeBox, 110}, {&osRenderBox, 104}},
+        {{&autoGainButton, 84}}};
+    const auto bounds =
+        layout::placeRow(groups, layout::rowX, layout::rowY, layout::rowWidth, layout::rowHeight);
+    size_t i = 0;
+    for (const auto& group : groups)
+        for (const auto& part : group)
+            part.component->setBounds(bounds[i++]);
+}
+
+void VelqAudioProcessorEditor::placeRackChildren()
+{
+    for (size_t s = 0; s < sides.size(); ++s)
+    {
+        const auto& r = layout::sideRects[s];
+        auto& side = sides[s];
+        side.highGain.setBounds(r.highGain);
+        side.highFreq.setBounds(r.highFreq);
+        side.lowFreq.setBounds(r.lowFreq);
+        side.lowGain.setBounds(r.lowGain);
+        side.drive.setBounds(r.drive);
+        side.mix.setBounds(r.mix);
+        side.outputTrim.setBounds(r.outputTrim);
+    }
+    vuMeters[0].setBounds(layout::vuMeters[0]);
+    vuMeters[1].setBounds(layout::vuMeters[1]);
+    vintageButton.setBounds(layout::vintageButton);
+    satTypeButton.setBounds(layout::satTypeButton);
+}
+
+void VelqAudioProcessorEditor::paint(juce::Graphics& g)
+{
+    const juce::Graphics::ScopedSaveState saved(g);
+    g.addTransform(juce::AffineTransform::scale((float)getWidth() / layout::designWidth));
+    g.fillAll(background);
+    g.setColour(barColour);
+    g.fillRoundedRectangle(layout::topBar.toFloat(), layout::barCornerRadius);
+    g.fillRoundedRectangle(layout::secondBar.toFloat(), layout::barCornerRadius);
+    g.setColour(productNameColour);
+    g.setFont(velq::ui::faceFont(productNameSize, true));
+    g.drawText("velq", layout::productNameArea, juce::Justification::centredLeft, true);
+}
+
+void VelqAudioProcessorEditor::paintRack(juce::Graphics& g, int width, int height) const
+{
+    velq::editor::faceplate::KnobBounds knobs;
+    for (size_t s = 0; s < sides.size(); ++s)
+    {
+        const auto& side = sides[s];
+        knobs.sides[s] = {side.highGain.getBounds(),  side.highFreq.getBounds(),
+                          side.lowFreq.getBounds(),   side.lowGain.getBounds(),
+                          side.drive.getBounds(),     side.mix.getBounds(),
+                          side.outputTrim.getBounds()};
+    }
+    knobs.meters = {vuMeters[0].getBounds(), vuMeters[1].getBounds()};
+    velq::editor::faceplate::paintFaceplate(g, width, height, knobs);
+}

@@ -1,0 +1,260 @@
+#pragma once
+
+#include "editor/LinkGroup.h"
+#include "editor/VelqScreenFitConstrainer.h"
+#include "presets/VelqPresetManager.h"
+#include "presets/WorkflowParameters.h"
+#include "processor/VelqAudioProcessor.h"
+#include "vu/NeedleClock.h"
+#include "vu/OpaqueCover.h"
+#include "vu/VelqVuMeter.h"
+#include "widgets/VelqHardwareLookAndFeel.h"
+#include "widgets/VelqReadoutBubble.h"
+#include "widgets/VelqSwitch.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** The plug-in's window: a hardware-rack face on a fixed design canvas, scaled to the
+    window width. */
+class VelqAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                 private juce::Timer,
+                                 private juce::Slider::Listener,
+                                 private juce::KeyListener
+{
+public:
+    explicit VelqAudioProcessorEditor(VelqAudioProcessor&);
+    ~VelqAudioProcessorEditor() override;
+
+    //==========================================================================
+    /** The painted faceplate behind the knobs and meters; cached as an image. */
+    class RackComponent : public juce::Component
+    {
+    public:
+        explicit RackComponent(VelqAudioProcessorEditor& owner);
+
+        void paint(juce::Graphics&) override;
+        void paintOverChildren(juce::Graphics&) override;
+
+        void setBypassed(bool shouldDim);
+        bool isBypassed() const noexcept { return bypassed; }
+        const juce::Image& getCachedFace() const noexcept { return cachedFace; }
+
+    private:
+        VelqAudioProcessorEditor* editor;
+        bool bypassed = false;
+        juce::Image cachedFace;
+        int cachedWidth = 0, cachedHeight = 0;
+        float cachedScale = 0.0f;
+    };
+
+    /** Credits card over the whole editor; any click or Escape closes it. */
+    class AboutPanel : public juce::Component, public velq::vu::OpaqueCover
+    {
+    public:
+        AboutPanel();
+
+        std::function<void()> onDismiss;
+
+        juce::Rectangle<int> cardBounds() const;
+
+        void paint(juce::Graphics&) override;
+        void mouseDown(const juce::MouseEvent&) override;
+        void mouseUp(const juce::MouseEvent&) override;
+        bool keyPressed(const juce::KeyPress&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+        Shape opaqueShape() const override;
+
+    private:
+        void dismiss();
+    };
+
+    /** The knobs of one side and their bindings. */
+    struct SideControls
+    {
+        juce::Slider lowGain, lowFreq, highGain, highFreq, drive;
+        juce::ComboBox satTypeBox; // holds the binding only; satTypeButton is what users see
+        juce::Slider mix, outputTrim;
+
+        using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+        using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+        std::unique_ptr<SliderAttachment> lowGainAttachment, lowFreqAttachment, highGainAttachment,
+            highFreqAttachment, driveAttachment;
+        std::unique_ptr<ComboBoxAttachment> satTypeAttachment;
+        std::unique_ptr<SliderAttachment> mixAttachment, outputTrimAttachment;
+
+        /** The seven knobs, in the order they go onto the rack. */
+        std::array<juce::Slider*, 7> knobs();
+    };
+
+    /** Tells the meters when a component that may cover their needles moves. */
+    class NeedleCoverWatcher : public juce::ComponentListener
+    {
+    public:
+        std::function<void()> onChange;
+
+        void componentMovedOrResized(juce::Component&, bool, bool) override { notify(); }
+        void componentBroughtToFront(juce::Component&) override { notify(); }
+        void componentVisibilityChanged(juce::Component&) override { notify(); }
+
+    private:
+        void notify()
+        {
+            if (onChange)
+                onChange();
+        }
+    };
+
+    //==========================================================================
+    void paint(juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed(const juce::KeyPress&) override;
+
+    void mouseMove(const juce::MouseEvent&) override;
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void mouseDoubleClick(const juce::MouseEvent&) override;
+
+    /** One display frame: bypass dim, meter levels and needle presentation. */
+    void onDisplayFrame();
+
+    void openAboutPanel();
+    void closeAboutPanel();
+
+    /** Renders the faceplate artwork in rack coordinates. */
+    void paintRack(juce::Graphics& g, int width, int height) const;
+
+    //==========================================================================
+    // Read access for tools and tests.
+    RackComponent& getRack() noexcept { return rack; }
+    AboutPanel& getAboutPanel() noexcept { return aboutPanel; }
+    VelqVuMeter& getVuMeter(int channel) noexcept { return vuMeters[(size_t)(channel != 0)]; }
+    SideControls& getSide(int side) noexcept { return sides[(size_t)(side != 0)]; }
+    VelqReadoutBubble& getReadoutBubble() noexcept { return readoutBubble; }
+    const juce::StringArray& getMusicalParameterIds() const noexcept { return musicalParameterIds; }
+    juce::Rectangle<int> getTopBarArea() const noexcept { return topBarArea; }
+    juce::String getPresetButtonText() const { return presetButton.getButtonText(); }
+    bool isBypassedForDisplay() const noexcept { return bypassedForDisplay; }
+
+    /** The direct children that resized() places on the canvas, by their member names. */
+    std::vector<std::pair<juce::String, juce::Component*>> namedCanvasChildren();
+
+private:
+    //==========================================================================
+    void timerCallback() override;
+    void sliderValueChanged(juce::Slider*) override;
+    void sliderDragStarted(juce::Slider*) override;
+    void sliderDragEnded(juce::Slider*) override;
+    bool keyPressed(const juce::KeyPress&, juce::Component* originatingComponent) override;
+
+    void configureLabel(juce::Label& label, const juce::String& text);
+    void configureSlider(juce::Slider& slider);
+    void configureSide(SideControls& side, int sideIndex);
+    void applyKnobTexts(SideControls& side);
+    void bindSwitch(VelqSwitch& modeSwitch, const juce::String& parameterId,
+                    std::unique_ptr<juce::ParameterAttachment>& attachment);
+    void configureTopBar();
+    void configureSecondBar();
+    void configureRackButtons();
+    void applyStyleFlags();
+    void registerHelpTexts();
+    void installHandlers();
+    void setUpWindow(int openingWidth);
+    void bindGlobalControls();
+    void listenToBypass();
+    void installMirroringHandlers();
+    void watchNeedleCovers();
+    void restorePresetSelection();
+    void refindPresetSelection();
+    void toggleSaturationType();
+    juce::Component* resizeCorner() const;
+
+    void placeTopBar();
+    void placeSecondBar();
+    void placeRackChildren();
+
+    // Hooks of the interaction features; each does the safe minimum until it is filled in.
+    void setTopBarHelp(juce::Component& component, const juce::String& text);
+    void hideTopBarHelp();
+    void updatePresetButtonText();
+    void updateLinkedAttachments();
+    void unlinkGroupFromUi(velq::editor::LinkGroup group);
+    void selectRelativePreset(int step);
+    void showPresetMenu();
+    void saveUserPreset();
+    void capturePluginEditState();
+    void finishUndoableEdit();
+    void showReadout(juce::Component& component, const juce::String& text);
+    void mirrorToOtherSide(int side, juce::Slider SideControls::*knob,
+                           velq::editor::LinkGroup group);
+
+    //==========================================================================
+    VelqScreenFitConstrainer screenFit;
+    VelqHardwareLookAndFeel hardwareLookAndFeel;
+    VelqAudioProcessor& processor;
+    VelqPresetManager presetManager;
+    RackComponent rack;
+    juce::TextButton prevPresetButton, presetButton, nextPresetButton, savePresetButton,
+        aboutButton;
+    VelqSwitch eqModeSwitch, satModeSwitch;
+    juce::ComboBox osRealtimeBox, osRenderBox;
+    juce::Label inputLabel, eqLabel, satLabel;
+    juce::Slider inputTrimSlider;
+    juce::ToggleButton autoGainButton, eqLinkButton, satLinkButton, vintageButton;
+    juce::TextButton satTypeButton;
+    juce::ToggleButton bypassButton;
+    std::array<SideControls, 2> sides;
+    std::unique_ptr<velq::vu::NeedleClock> needleClock;
+    std::array<VelqVuMeter, 2> vuMeters;
+    AboutPanel aboutPanel;
+
+    std::unique_ptr<juce::ParameterAttachment> eqModeAttachment, satModeAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> osRealtimeAttachment,
+        osRenderAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputTrimAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> autoGainAttachment,
+        eqLinkAttachment, satLinkAttachment, vintageAttachment, bypassAttachment;
+    std::unique_ptr<juce::ParameterAttachment> bypassListener;
+    bool bypassedForDisplay = false;
+
+    VelqReadoutBubble readoutBubble;
+    juce::VBlankAttachment vblank;
+    NeedleCoverWatcher needleCoverWatcher;
+    std::vector<juce::Component*> coveredComponents;
+
+    // Link state.
+    bool mirrorSuppressed = false;
+    bool eqLinkApplied = false, satLinkApplied = false;
+    std::vector<juce::Slider*> activeDrags;
+
+    // Readout and help state.
+    juce::Component::SafePointer<juce::Component> dragReadoutTarget, hoverValueTarget, helpTarget;
+    double hoverValueStartMs = 0.0, helpStartMs = 0.0;
+    bool hoverValueShown = false, helpShown = false;
+    juce::String helpText;
+    bool pressedInEditor = false, pressSurvivedModal = false;
+    juce::Point<int> pressScreenPosition;
+
+    juce::Rectangle<int> topBarArea;
+
+    juce::Component::SafePointer<juce::Component> previousFocus;
+    std::vector<juce::Component::SafePointer<juce::Component>> inaccessibleWhileAbout;
+
+    std::array<double, 3> lastTrimValues{};
+    int currentPresetIndex = 0;
+    juce::String selectedPresetKey;
+    std::vector<juce::RangedAudioParameter*> mirroredGestures;
+    juce::StringArray musicalParameterIds;
+
+    // Undo state.
+    bool restoringEdit = false, editPending = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelqAudioProcessorEditor)
+};
