@@ -1,5 +1,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "support/CliRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,16 +12,9 @@ namespace
 {
 juce::String runCli(const juce::StringArray& arguments, int& exitCode)
 {
-    juce::StringArray command{VELQ_CLI_PATH};
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    exitCode = -1;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    const auto text = process.readAllProcessOutput();
-    process.waitForProcessToFinish(120000);
-    exitCode = (int)process.getExitCode();
-    return text;
+    const auto run = velq::test::runVelqCli(arguments);
+    exitCode = run.exitCode;
+    return run.output;
 }
 
 /** "label 0.1234" -> 0.1234 */

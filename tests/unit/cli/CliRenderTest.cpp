@@ -1,26 +1,12 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "support/CliRunner.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-struct CliResult
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-CliResult runCli(const juce::StringArray& arguments)
-{
-    juce::StringArray command{VELQ_CLI_PATH};
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    const auto text = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    return {(int)process.getExitCode(), text};
-}
+using velq::test::runVelqCli;
 
 void writeWav(const juce::File& file, int channels, int bits, const juce::AudioBuffer<float>& audio)
 {
@@ -76,8 +62,9 @@ protected:
 TEST_F(CliRender, BypassReproducesTheInputDelayedByThePrintedLatency)
 {
     const auto output = folder.getChildFile("out.wav");
-    const auto result = runCli({"render", input.getFullPathName(), output.getFullPathName(),
-                                "--set", "bypass=1", "--set", "osRealtime=3", "--block", "300"});
+    const auto result =
+        runVelqCli({"render", input.getFullPathName(), output.getFullPathName(), "--set",
+                    "bypass=1", "--set", "osRealtime=3", "--block", "300"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
 
     const auto latency =
@@ -98,11 +85,11 @@ TEST_F(CliRender, BypassReproducesTheInputDelayedByThePrintedLatency)
 TEST_F(CliRender, OfflineUsesTheRenderChoice)
 {
     const auto output = folder.getChildFile("out.wav");
-    const auto realtime = runCli({"render", input.getFullPathName(), output.getFullPathName(),
-                                  "--set", "osRealtime=0", "--set", "osRender=3"});
+    const auto realtime = runVelqCli({"render", input.getFullPathName(), output.getFullPathName(),
+                                      "--set", "osRealtime=0", "--set", "osRender=3"});
     const auto offline =
-        runCli({"render", input.getFullPathName(), output.getFullPathName(), "--set",
-                "osRealtime=0", "--set", "osRender=3", "--offline", "--rate-check"});
+        runVelqCli({"render", input.getFullPathName(), output.getFullPathName(), "--set",
+                    "osRealtime=0", "--set", "osRender=3", "--offline", "--rate-check"});
     ASSERT_EQ(realtime.exitCode, 0) << realtime.output;
     ASSERT_EQ(offline.exitCode, 0) << offline.output;
     EXPECT_TRUE(realtime.output.contains("latency: 0 samples")) << realtime.output;
@@ -140,7 +127,7 @@ TEST_F(CliRender, BadInputFailsWithOneLineAndLeavesNoFile)
     for (const auto& [description, arguments] : cases)
     {
         SCOPED_TRACE(description);
-        const auto result = runCli(arguments);
+        const auto result = runVelqCli(arguments);
         EXPECT_NE(result.exitCode, 0) << result.output;
         EXPECT_EQ(result.output.trim().indexOfChar('\n'), -1) << "not one line: " << result.output;
         EXPECT_FALSE(output.exists());
@@ -155,15 +142,15 @@ TEST_F(CliRender, FailedRunKeepsAnExistingOutput)
 {
     const auto output = folder.getChildFile("out.wav");
     output.replaceWithText("previous render");
-    const auto result =
-        runCli({"render", input.getFullPathName(), output.getFullPathName(), "--set", "aMix=200"});
+    const auto result = runVelqCli(
+        {"render", input.getFullPathName(), output.getFullPathName(), "--set", "aMix=200"});
     EXPECT_NE(result.exitCode, 0);
     EXPECT_EQ(output.loadFileAsString(), "previous render");
 }
 
 TEST(CliInfo, ListsEveryParameterAndTheLatencies)
 {
-    const auto result = runCli({"info", "--rate", "44100"});
+    const auto result = runVelqCli({"info", "--rate", "44100"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     for (auto* id : {"eqMode", "bOutputTrim", "aLowFreq", "osRender"})
         EXPECT_TRUE(result.output.contains(id)) << id;

@@ -1,3 +1,4 @@
+#include "support/CliRunner.h"
 #include "vu/VuDialGeometry.h"
 #include "vu/VuScale.h"
 
@@ -17,15 +18,12 @@ struct Shot
 Shot screenshot(const juce::StringArray& options)
 {
     const auto file = juce::File::createTempFile(".png");
-    juce::StringArray command{VELQ_CLI_PATH, "screenshot", file.getFullPathName()};
-    command.addArray(options);
-    juce::ChildProcess process;
+    juce::StringArray arguments{"screenshot", file.getFullPathName()};
+    arguments.addArray(options);
+    const auto run = velq::test::runVelqCli(arguments);
     Shot shot;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return shot;
-    shot.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    shot.exitCode = (int)process.getExitCode();
+    shot.output = run.output;
+    shot.exitCode = run.exitCode;
     shot.image = juce::ImageFileFormat::loadFrom(file);
     file.deleteFile();
     return shot;

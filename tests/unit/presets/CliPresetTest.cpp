@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "support/CliRunner.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -6,23 +7,7 @@ using namespace velq::test::presets;
 
 namespace cli_preset_test
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runVelqCli(const juce::StringArray& arguments)
-{
-    juce::StringArray command{VELQ_CLI_PATH};
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    const auto text = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    return {(int)process.getExitCode(), text};
-}
+using velq::test::runVelqCli;
 
 bool isOneLine(const juce::String& text)
 {

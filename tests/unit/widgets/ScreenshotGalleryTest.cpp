@@ -1,3 +1,4 @@
+#include "support/CliRunner.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -5,22 +6,10 @@
 namespace velq::test::screenshotGalleryTest
 {
 
-struct Run
+velq::test::CliRun runScreenshot(juce::StringArray arguments)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runScreenshot(const juce::StringArray& arguments)
-{
-    juce::StringArray command{VELQ_CLI_PATH, "screenshot"};
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    const auto text = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    return {static_cast<int>(process.getExitCode()), text};
+    arguments.insert(0, "screenshot");
+    return velq::test::runVelqCli(arguments);
 }
 
 TEST(ScreenshotGallery, WritesAScaledPictureWithoutADisplay)

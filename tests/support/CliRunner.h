@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace velq::test
+{
+struct CliRun
+{
+    int exitCode = -1;
+    juce::String output; // standard output and standard error together
+};
+
+/** Runs the built velq-cli with the given arguments and waits for it to finish. */
+inline CliRun runVelqCli(const juce::StringArray& arguments, int timeoutMs = 120000)
+{
+    juce::StringArray command{VELQ_CLI_PATH};
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {};
+    CliRun run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(timeoutMs);
+    run.exitCode = (int)process.getExitCode();
+    return run;
+}
+} // namespace velq::test
