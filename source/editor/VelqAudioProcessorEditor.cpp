@@ -114,6 +114,7 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
     for (auto& meter : vuMeters)
         meter.setNeedleClock(needleClock.get());
     watchNeedleCovers();
+    applyZOrder(); // the knobs joined the rack after the first layout
 
     vblank = juce::VBlankAttachment(this, [this] { onDisplayFrame(); });
     startTimer(editorTimerMs);
@@ -729,7 +730,11 @@ void VelqAudioProcessorEditor::resized()
     aboutPanel.setBounds(layout::aboutPanel);
     aboutPanel.toFront(false);
     placeRackChildren();
+    applyZOrder();
+}
 
+void VelqAudioProcessorEditor::applyZOrder()
+{
     vintageButton.toFront(false);
     satTypeButton.toFront(false);
     readoutBubble.toFront(false);

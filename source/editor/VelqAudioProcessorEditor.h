@@ -112,6 +112,8 @@ public:
     //==========================================================================
     void paint(juce::Graphics&) override;
     void resized() override;
+    /** Switches, bubble and About panel above the knobs they sit next to. */
+    void applyZOrder();
     bool keyPressed(const juce::KeyPress&) override;
 
     void mouseMove(const juce::MouseEvent&) override;

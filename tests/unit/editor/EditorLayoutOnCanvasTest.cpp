@@ -90,6 +90,27 @@ TEST(EditorCanvas, ZOrderPutsTheAboutPanelOverEverything)
     EXPECT_EQ(children[children.size() - 2], &editor.getReadoutBubble());
 }
 
+TEST(EditorCanvas, RackSwitchesSitAboveTheKnobsFromTheStart)
+{
+    // The knobs join the rack after the first layout; the switches must still end on top
+    // without waiting for a resize.
+    velq::test::EditorFixture fixture;
+    auto& rack = fixture.open().getRack();
+    int lastKnob = -1;
+    int vintage = -1;
+    for (int i = 0; i < rack.getNumChildComponents(); ++i)
+    {
+        auto* child = rack.getChildComponent(i);
+        if (dynamic_cast<juce::Slider*>(child) != nullptr)
+            lastKnob = i;
+        if (auto* button = dynamic_cast<juce::Button*>(child))
+            if (button->getButtonText() == "vint.")
+                vintage = i;
+    }
+    ASSERT_GE(lastKnob, 0);
+    EXPECT_GT(vintage, lastKnob);
+}
+
 TEST(EditorCanvas, StoredWidthStaysInRangeWhateverTheHostForces)
 {
     velq::test::EditorFixture fixture;
