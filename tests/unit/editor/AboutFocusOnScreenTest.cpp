@@ -20,6 +20,13 @@ juce::Button* findButton(juce::Component& root, const juce::String& text)
     return nullptr;
 }
 
+/** Focus moves through the X server's event queue: give a loaded machine time. */
+template <typename Condition> void waitFor(Condition condition)
+{
+    for (int waited = 0; waited < 3000 && !condition(); waited += 20)
+        velq::test::pumpMessages(20);
+}
+
 bool hasDisplay()
 {
     const auto* display = std::getenv("DISPLAY");
@@ -51,11 +58,11 @@ TEST(EditorAboutFocusOnScreen, DISABLED_FocusReturnsToTheControlThatHadIt)
     ASSERT_TRUE(control->hasKeyboardFocus(false)) << "the window did not get the focus";
 
     editor.openAboutPanel();
-    velq::test::pumpMessages(50);
+    waitFor([&] { return editor.getAboutPanel().hasKeyboardFocus(false); });
     EXPECT_TRUE(editor.getAboutPanel().hasKeyboardFocus(false));
 
     editor.closeAboutPanel();
-    velq::test::pumpMessages(50);
+    waitFor([&] { return control->hasKeyboardFocus(false); });
     EXPECT_TRUE(control->hasKeyboardFocus(false));
 
     editor.removeFromDesktop();
