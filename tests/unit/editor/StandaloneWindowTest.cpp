@@ -16,7 +16,11 @@ TEST(EditorStandaloneWindow, OpensItsWindowUnderXvfb)
     home.createDirectory();
     const auto script =
         "HOME='" + home.getFullPathName() + "' '" + standalone.getFullPathName() +
-        "' >/dev/null 2>&1 & app=$!; sleep 3; xwininfo -root -tree; "
+        "' >/dev/null 2>&1 & app=$!; "
+        // wait for the window (a loaded machine starts slowly), then let it run a while
+        "for i in $(seq 40); do xwininfo -root -tree | grep -q '\"VELQ\"' && break; sleep 0.25; "
+        "done; "
+        "sleep 2; xwininfo -root -tree; "
         "if kill -0 $app 2>/dev/null; then echo VELQ-ALIVE; kill $app; fi; wait $app 2>/dev/null";
     juce::ChildProcess process;
     ASSERT_TRUE(process.start(juce::StringArray{xvfbRun.getFullPathName(), "-a", "-s",
