@@ -8,6 +8,7 @@
 #include "widgets/StyleFlags.h"
 
 #include <cmath>
+#include <utility>
 
 namespace layout = velq::editor::layout;
 namespace flags = velq::ui::flags;
@@ -26,7 +27,6 @@ const juce::Colour comboTextColour{0xD9111111};
 constexpr float productNameSize = 26.0f;
 
 const juce::Identifier helpTextProperty{"velqHelpText"};
-const juce::Identifier selectedPresetKeyProperty{"selectedPresetKey"};
 const juce::Identifier creamHelpProperty{"velqCreamHelp"};
 const juce::Identifier gritHelpProperty{"velqGritHelp"};
 
@@ -74,18 +74,16 @@ std::array<juce::Slider*, 7> VelqAudioProcessorEditor::SideControls::knobs()
 //==============================================================================
 VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
     : juce::AudioProcessorEditor(p), screenFit(*this), processor(p), presetManager(p.apvts),
-      rack(*this), eqModeSwitch("l/r", "m/s"), satModeSwitch("l/r", "m/s"),
-      needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}}
+      presetBrowser(presetManager), rack(*this), eqModeSwitch("l/r", "m/s"),
+      satModeSwitch("l/r", "m/s"),
+      needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}},
+      musicalParameterIds(velq::editor::musicalParameterIdsOf(p)),
+      editHistory(p.apvts, musicalParameterIds)
 {
     rack.setOpaque(true);
     aboutPanel.setMouseCursor(juce::MouseCursor::NormalCursor);
 
     setLookAndFeel(&hardwareLookAndFeel);
-
-    for (auto* parameter : processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter))
-            if (!velq::workflowParameterIds().contains(withId->paramID))
-                musicalParameterIds.add(withId->paramID);
 
     setWantsKeyboardFocus(true);
     addKeyListener(this);
@@ -94,7 +92,8 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
 
     configureSecondBar();
     configureTopBar();
-    restorePresetSelection();
+    installPresetAndUndoHooks();
+    presetBrowser.restoreSelection();
     registerHelpTexts();
     applyStyleFlags();
     installHandlers();
@@ -102,8 +101,7 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
     bindGlobalControls();
     listenToBypass();
 
-    lastTrimValues = {inputTrimSlider.getValue(), sides[0].outputTrim.getValue(),
-                      sides[1].outputTrim.getValue()};
+    captureTrimValues();
     configureSide(sides[0], 0);
     configureSide(sides[1], 1);
     updateLinkedAttachments();
@@ -142,6 +140,9 @@ VelqAudioProcessorEditor::~VelqAudioProcessorEditor()
             knob->removeMouseListener(this);
         }
     satTypeButton.removeMouseListener(this);
+    for (auto* parent : std::initializer_list<juce::Component*>{this, &rack})
+        for (auto* child : parent->getChildren())
+            child->removeMouseListener(this);
     if (auto* corner = resizeCorner())
         corner->removeMouseListener(this);
 
@@ -481,22 +482,30 @@ void VelqAudioProcessorEditor::watchNeedleCovers()
         }
 }
 
-void VelqAudioProcessorEditor::restorePresetSelection()
+void VelqAudioProcessorEditor::installPresetAndUndoHooks()
 {
-    selectedPresetKey = processor.apvts.state.getProperty(selectedPresetKeyProperty, {}).toString();
-    presetManager.refresh();
-    refindPresetSelection();
-    updatePresetButtonText();
+    presetBrowser.onSelectionChanged = [this] { updatePresetButtonText(); };
+    presetBrowser.messageBoxOwner = this;
+
+    editHistory.onRestoreStarting = [this]
+    {
+        mirrorSuppressedBeforeRestore = std::exchange(mirrorSuppressed, true);
+        for (auto* parameter : mirroredGestures)
+            parameter->endChangeGesture();
+        mirroredGestures.clear();
+    };
+    editHistory.onRestoreFinished = [this]
+    {
+        captureTrimValues();
+        repaint();
+        mirrorSuppressed = mirrorSuppressedBeforeRestore;
+    };
 }
 
-void VelqAudioProcessorEditor::refindPresetSelection()
+void VelqAudioProcessorEditor::captureTrimValues()
 {
-    // A stale key (a deleted user preset) keeps its text but selects the first entry.
-    const auto found =
-        selectedPresetKey.isEmpty() ? -1 : presetManager.indexOfKey(selectedPresetKey);
-    const auto count = presetManager.getPresets().size();
-    currentPresetIndex =
-        found >= 0 ? found : juce::jlimit(0, juce::jmax(count - 1, 0), currentPresetIndex);
+    lastTrimValues = {inputTrimSlider.getValue(), sides[0].outputTrim.getValue(),
+                      sides[1].outputTrim.getValue()};
 }
 
 juce::Component* VelqAudioProcessorEditor::resizeCorner() const
@@ -516,8 +525,7 @@ void VelqAudioProcessorEditor::toggleSaturationType()
 
     const auto current = (int)std::round(sideA->convertFrom0to1(sideA->getValue()));
     const auto next = current == 0 ? 1 : 0;
-    if (!editPending && !restoringEdit)
-        capturePluginEditState();
+    openUndoableEdit();
     for (auto* parameter : {sideA, sideB})
         parameter->beginChangeGesture();
     for (auto* parameter : {sideA, sideB})
@@ -565,30 +573,46 @@ void VelqAudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
 void VelqAudioProcessorEditor::sliderDragStarted(juce::Slider* slider)
 {
     activeDrags.push_back(slider);
+    openUndoableEdit();
 }
 
 void VelqAudioProcessorEditor::sliderDragEnded(juce::Slider* slider)
 {
     activeDrags.erase(std::remove(activeDrags.begin(), activeDrags.end(), slider),
                       activeDrags.end());
+    finishUndoableEdit();
 }
 
-bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress&)
+bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
 {
-    return false;
+    return editHistory.handleKeyPress(key);
 }
 
-bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress&, juce::Component*)
+bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
 {
-    return false;
+    return editHistory.handleKeyPress(key);
 }
 
 void VelqAudioProcessorEditor::mouseMove(const juce::MouseEvent&) {}
 void VelqAudioProcessorEditor::mouseEnter(const juce::MouseEvent&) {}
 void VelqAudioProcessorEditor::mouseExit(const juce::MouseEvent&) {}
-void VelqAudioProcessorEditor::mouseDown(const juce::MouseEvent&) {}
+void VelqAudioProcessorEditor::mouseDown(const juce::MouseEvent&)
+{
+    openUndoableEdit();
+}
+
 void VelqAudioProcessorEditor::mouseDrag(const juce::MouseEvent&) {}
-void VelqAudioProcessorEditor::mouseUp(const juce::MouseEvent&) {}
+
+void VelqAudioProcessorEditor::mouseUp(const juce::MouseEvent&)
+{
+    // One turn later, so the control's own reaction to the release (a toggle) is inside.
+    juce::MessageManager::callAsync(
+        [safeThis = juce::Component::SafePointer<VelqAudioProcessorEditor>(this)]
+        {
+            if (safeThis != nullptr)
+                safeThis->finishUndoableEdit();
+        });
+}
 
 void VelqAudioProcessorEditor::mouseDoubleClick(const juce::MouseEvent& event)
 {
@@ -603,6 +627,8 @@ void VelqAudioProcessorEditor::mouseDoubleClick(const juce::MouseEvent& event)
 void VelqAudioProcessorEditor::setTopBarHelp(juce::Component& component, const juce::String& text)
 {
     component.getProperties().set(helpTextProperty, text);
+    if (dynamic_cast<juce::Slider*>(&component) == nullptr)
+        component.addMouseListener(this, true);
 }
 
 void VelqAudioProcessorEditor::hideTopBarHelp()
@@ -614,10 +640,7 @@ void VelqAudioProcessorEditor::hideTopBarHelp()
 
 void VelqAudioProcessorEditor::updatePresetButtonText()
 {
-    const auto& presets = presetManager.getPresets();
-    const auto name = presets.isEmpty()
-                          ? juce::String("No Presets")
-                          : presets[juce::jlimit(0, presets.size() - 1, currentPresetIndex)].name;
+    const auto name = presetBrowser.currentPresetName();
     if (presetButton.getButtonText() != name)
         presetButton.setButtonText(name);
     setTopBarHelp(presetButton, name);
@@ -630,13 +653,80 @@ void VelqAudioProcessorEditor::updatePresetButtonText()
 }
 void VelqAudioProcessorEditor::updateLinkedAttachments() {}
 void VelqAudioProcessorEditor::unlinkGroupFromUi(LinkGroup) {}
-void VelqAudioProcessorEditor::selectRelativePreset(int) {}
-void VelqAudioProcessorEditor::showPresetMenu() {}
-void VelqAudioProcessorEditor::saveUserPreset() {}
-void VelqAudioProcessorEditor::capturePluginEditState() {}
-void VelqAudioProcessorEditor::finishUndoableEdit() {}
 void VelqAudioProcessorEditor::showReadout(juce::Component&, const juce::String&) {}
 void VelqAudioProcessorEditor::mirrorToOtherSide(int, juce::Slider SideControls::*, LinkGroup) {}
+
+//==============================================================================
+// Presets and undo.
+
+bool VelqAudioProcessorEditor::loadPreset(int index)
+{
+    // A preset is one undo step however it was picked: the menu answers after the press
+    // that opened it has been closed as an edit of its own.
+    openUndoableEdit();
+    const auto wasSuppressed = std::exchange(mirrorSuppressed, true);
+    const auto loaded = presetBrowser.loadPreset(index);
+    mirrorSuppressed = wasSuppressed;
+    if (loaded)
+        captureTrimValues();
+    finishUndoableEdit();
+    return loaded;
+}
+
+void VelqAudioProcessorEditor::selectRelativePreset(int step)
+{
+    presetBrowser.selectRelativePreset(step, [this](int index) { return loadPreset(index); });
+}
+
+void VelqAudioProcessorEditor::showPresetMenu()
+{
+    presetBrowser.refreshAndRefind();
+    if (presetManager.getPresets().isEmpty())
+        return;
+    VelqHardwareLookAndFeel::showMenuUnder(presetBrowser.createPresetMenu(), presetButton,
+                                           [this](int result) { presetMenuItemChosen(result); });
+}
+
+void VelqAudioProcessorEditor::presetMenuItemChosen(int result)
+{
+    if (result > 0)
+        loadPreset(result - 1);
+}
+
+void VelqAudioProcessorEditor::saveUserPreset()
+{
+    presetBrowser.saveUserPreset();
+}
+
+void VelqAudioProcessorEditor::openUndoableEdit()
+{
+    editHistory.openEdit();
+}
+
+velq::editor::EditState VelqAudioProcessorEditor::capturePluginEditState() const
+{
+    return editHistory.capturePluginEditState();
+}
+
+void VelqAudioProcessorEditor::restorePluginEditState(const velq::editor::EditState& target)
+{
+    editHistory.restorePluginEditState(target);
+}
+
+void VelqAudioProcessorEditor::finishUndoableEdit()
+{
+    editHistory.finishUndoableEdit();
+}
+
+bool VelqAudioProcessorEditor::undoLastPluginEdit()
+{
+    return editHistory.undoLastPluginEdit();
+}
+
+bool VelqAudioProcessorEditor::redoLastPluginEdit()
+{
+    return editHistory.redoLastPluginEdit();
+}
 
 //==============================================================================
 // About panel.

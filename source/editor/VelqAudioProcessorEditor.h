@@ -1,6 +1,8 @@
 #pragma once
 
+#include "editor/EditHistory.h"
 #include "editor/LinkGroup.h"
+#include "editor/PresetBrowser.h"
 #include "editor/VelqScreenFitConstrainer.h"
 #include "presets/VelqPresetManager.h"
 #include "presets/WorkflowParameters.h"
@@ -144,6 +146,22 @@ public:
     juce::Rectangle<int> getTopBarArea() const noexcept { return topBarArea; }
     juce::String getPresetButtonText() const { return presetButton.getButtonText(); }
     bool isBypassedForDisplay() const noexcept { return bypassedForDisplay; }
+    velq::editor::PresetBrowser& getPresetBrowser() noexcept { return presetBrowser; }
+    velq::editor::EditHistory& getEditHistory() noexcept { return editHistory; }
+
+    //==========================================================================
+    // Presets and undo: the top bar's handlers and the undo keys call these.
+    bool loadPreset(int index);
+    void selectRelativePreset(int step);
+    void showPresetMenu();
+    /** What the preset menu answers: 0 for dismissed, else the list index + 1. */
+    void presetMenuItemChosen(int result);
+    void saveUserPreset();
+    velq::editor::EditState capturePluginEditState() const;
+    void restorePluginEditState(const velq::editor::EditState& target);
+    void finishUndoableEdit();
+    bool undoLastPluginEdit();
+    bool redoLastPluginEdit();
 
     /** The direct children that resized() places on the canvas, by their member names. */
     std::vector<std::pair<juce::String, juce::Component*>> namedCanvasChildren();
@@ -173,8 +191,9 @@ private:
     void listenToBypass();
     void installMirroringHandlers();
     void watchNeedleCovers();
-    void restorePresetSelection();
-    void refindPresetSelection();
+    void installPresetAndUndoHooks();
+    void openUndoableEdit();
+    void captureTrimValues();
     void toggleSaturationType();
     juce::Component* resizeCorner() const;
 
@@ -188,11 +207,6 @@ private:
     void updatePresetButtonText();
     void updateLinkedAttachments();
     void unlinkGroupFromUi(velq::editor::LinkGroup group);
-    void selectRelativePreset(int step);
-    void showPresetMenu();
-    void saveUserPreset();
-    void capturePluginEditState();
-    void finishUndoableEdit();
     void showReadout(juce::Component& component, const juce::String& text);
     void mirrorToOtherSide(int side, juce::Slider SideControls::*knob,
                            velq::editor::LinkGroup group);
@@ -202,6 +216,8 @@ private:
     VelqHardwareLookAndFeel hardwareLookAndFeel;
     VelqAudioProcessor& processor;
     VelqPresetManager presetManager;
+    // Holds currentPresetIndex, selectedPresetKey and saveChooser.
+    velq::editor::PresetBrowser presetBrowser;
     RackComponent rack;
     juce::TextButton prevPresetButton, presetButton, nextPresetButton, savePresetButton,
         aboutButton;
@@ -250,13 +266,12 @@ private:
     std::vector<juce::Component::SafePointer<juce::Component>> inaccessibleWhileAbout;
 
     std::array<double, 3> lastTrimValues{};
-    int currentPresetIndex = 0;
-    juce::String selectedPresetKey;
     std::vector<juce::RangedAudioParameter*> mirroredGestures;
     juce::StringArray musicalParameterIds;
 
-    // Undo state.
-    bool restoringEdit = false, editPending = false;
+    // Holds pendingEditStart, editPending, restoringEdit, undoStack and redoStack.
+    velq::editor::EditHistory editHistory;
+    bool mirrorSuppressedBeforeRestore = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelqAudioProcessorEditor)
 };
