@@ -3,6 +3,7 @@
 #include "editor/PanelText.h"
 #include "processor/ParameterLayout.h"
 #include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 
 #include <cmath>
 
@@ -10,12 +11,8 @@ namespace velq::editor::faceplate
 {
 namespace
 {
-const juce::Colour panelPink{0xFFFFADCB};
-const juce::Colour panelPinkDeep{0xFFF095BD};
+using namespace velq::ui::palette;
 constexpr float bodyBlend = 0.35f;
-const juce::Colour edgeColour{0xFF111111};
-const juce::Colour screwHead{0xFF7D7D7D};
-const juce::Colour screwSlot{0xFF646464};
 constexpr float edgeThickness = 3.0f;
 constexpr float screwInsetOfHeight = 0.029714266f;
 constexpr float screwDiameter = 14.0f;
@@ -78,8 +75,8 @@ float steppedLabelAngle(int index, int count)
 void paintPanel(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& sectionName)
 {
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    g.setGradientFill(juce::ColourGradient(
-        panelPink, x, y, panelPink.interpolatedWith(panelPinkDeep, bodyBlend), x, y + h, false));
+    g.setGradientFill(juce::ColourGradient(pink, x, y, pink.interpolatedWith(pinkDeep, bodyBlend),
+                                           x, y + h, false));
     g.fillRect(area);
 
     juce::ColourGradient sheen(juce::Colours::white.withAlpha((juce::uint8)0x21), x + 0.5f * w,
@@ -89,7 +86,7 @@ void paintPanel(juce::Graphics& g, juce::Rectangle<float> area, const juce::Stri
     g.setGradientFill(sheen);
     g.fillRect(area);
 
-    g.setColour(edgeColour);
+    g.setColour(ink);
     g.drawRect(area, edgeThickness);
 
     const auto d = screwInsetOfHeight * h;
@@ -110,7 +107,7 @@ void paintKnobScale(juce::Graphics& g, juce::Rectangle<int> knob, bool withEndLa
         return;
     const auto ctr = knob.toFloat().getCentre();
     const auto R = 0.47f * (float)juce::jmin(knob.getWidth(), knob.getHeight());
-    g.setColour(velq::ui::panelInk);
+    g.setColour(ink);
     g.drawEllipse(ctr.x - R, ctr.y - R, 2 * R, 2 * R, 1.2f);
 
     for (int i = 0; i < scaleTicks; ++i)
@@ -137,7 +134,7 @@ void paintSteppedScale(juce::Graphics& g, juce::Rectangle<int> knob,
         return;
     const auto font = velq::ui::faceFont(steppedFontSize, true);
     g.setFont(font);
-    g.setColour(velq::ui::panelInk);
+    g.setColour(ink);
     const auto ctr = knob.toFloat().getCentre();
     const auto B = 0.36f * (float)juce::jmin(knob.getWidth(), knob.getHeight()) - 5.0f;
     const auto n = labels.size();

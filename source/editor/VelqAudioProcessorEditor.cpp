@@ -5,24 +5,20 @@
 #include "editor/FaceplatePainter.h"
 #include "processor/ParameterLayout.h"
 #include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 #include "widgets/StyleFlags.h"
 
 #include <cmath>
 
 namespace layout = velq::editor::layout;
 namespace flags = velq::ui::flags;
+namespace palette = velq::ui::palette;
 using velq::editor::LinkGroup;
 
 namespace
 {
 constexpr int editorTimerMs = 16;
 
-const juce::Colour background{0xFFF5F2EF};
-const juce::Colour barColour{0xFFF9A2C4};
-const juce::Colour productNameColour{0xFF111111};
-const juce::Colour labelColour{0xFFFFF1DF};
-const juce::Colour captionColour{0x99111111};
-const juce::Colour comboTextColour{0xD9111111};
 constexpr float productNameSize = 26.0f;
 
 const juce::Identifier helpTextProperty{"velqHelpText"};
@@ -156,15 +152,15 @@ void VelqAudioProcessorEditor::configureSecondBar()
     for (auto* component : std::initializer_list<juce::Component*>{
              &rack, &eqModeSwitch, &satModeSwitch, &osRealtimeBox, &osRenderBox})
         addAndMakeVisible(component);
-    osRealtimeBox.setColour(juce::ComboBox::textColourId, comboTextColour);
-    osRenderBox.setColour(juce::ComboBox::textColourId, comboTextColour);
+    osRealtimeBox.setColour(juce::ComboBox::textColourId, palette::inkSoft);
+    osRenderBox.setColour(juce::ComboBox::textColourId, palette::inkSoft);
 
     configureLabel(inputLabel, "input");
     configureLabel(eqLabel, "eq");
     configureLabel(satLabel, "sat");
     for (auto* label : {&inputLabel, &eqLabel, &satLabel})
     {
-        label->setColour(juce::Label::textColourId, captionColour);
+        label->setColour(juce::Label::textColourId, palette::inkMuted);
         label->setFont(velq::ui::faceFont(15.0f, true));
         label->setBorderSize(juce::BorderSize<int>(0));
         label->setInterceptsMouseClicks(false, false);
@@ -355,7 +351,7 @@ void VelqAudioProcessorEditor::configureLabel(juce::Label& label, const juce::St
 {
     label.setText(text, juce::dontSendNotification);
     label.setJustificationType(juce::Justification::centredLeft);
-    label.setColour(juce::Label::textColourId, labelColour);
+    label.setColour(juce::Label::textColourId, palette::lightCream);
     label.setFont(velq::ui::faceFont(14.0f, true));
     addAndMakeVisible(label);
 }
@@ -791,11 +787,11 @@ void VelqAudioProcessorEditor::paint(juce::Graphics& g)
 {
     const juce::Graphics::ScopedSaveState saved(g);
     g.addTransform(juce::AffineTransform::scale((float)getWidth() / layout::designWidth));
-    g.fillAll(background);
-    g.setColour(barColour);
+    g.fillAll(palette::background);
+    g.setColour(palette::bar);
     g.fillRoundedRectangle(layout::topBar.toFloat(), layout::barCornerRadius);
     g.fillRoundedRectangle(layout::secondBar.toFloat(), layout::barCornerRadius);
-    g.setColour(productNameColour);
+    g.setColour(palette::ink);
     g.setFont(velq::ui::faceFont(productNameSize, true));
     g.drawText("velq", layout::productNameArea, juce::Justification::centredLeft, true);
 }
