@@ -2,8 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// Every colour the plug-in paints with, written 0xAARRGGBB. The meters' needle and bypass
-// colours stay with the meter (vu/NeedleColours.h, vu/VuScale.h).
+// The plug-in's colours, written 0xAARRGGBB: the inks, faces and pinks the widgets, meters and
+// editor share. A shade used by one drawing step alone stays beside that step; the meters'
+// needle and bypass colours stay with the meter (vu/NeedleColours.h, vu/VuScale.h).
 namespace velq::ui::palette
 {
 // Ink: text, lines and dark faces, and the shades of it laid over light faces.
