@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 // The real Standalone app under a virtual X server, driven by real X events (xdotool):
-// picking from the preset menu, undoing with Control-Z and stepping with ">". The app's
+// picking from the preset menu, undoing with Control-Z, stepping with ">" and saving through
+// JUCE's own save dialog. The app's
 // state is read back from what it saves when its window is closed.
 namespace preset_undo_standalone_test
 {
@@ -15,7 +16,8 @@ namespace layout = velq::editor::layout;
 constexpr int waitStepMs = 250;
 constexpr int windowWaitMs = 40000; // a loaded machine starts the app slowly
 constexpr int exitWaitMs = 20000;
-constexpr int settleMs = 700; // lets the app handle one action
+constexpr int settleMs = 700;   // lets the app handle one action
+constexpr int startUpMs = 2000; // a window that has just appeared may not take clicks yet
 // The window is drawn by JUCE (no window manager here): a resizable border and a title bar
 // with the close button at its right end.
 constexpr int windowBorder = 4, titleBarHeight = 26;
@@ -58,14 +60,28 @@ public:
 
     bool waitForWindow()
     {
-        for (int waited = 0; waited < windowWaitMs; waited += waitStepMs)
-        {
-            window = shell("xdotool search --onlyvisible --name '^VELQ$' | head -n 1").trim();
-            if (window.isNotEmpty() && readGeometry())
-                return true;
-            juce::Thread::sleep(waitStepMs);
-        }
-        return false;
+        window = waitForWindowNamed("VELQ");
+        if (window.isEmpty() || !readGeometry(window, geometry))
+            return false;
+        juce::Thread::sleep(startUpMs);
+        return true;
+    }
+
+    /** Saves through JUCE's own save dialog (no zenity or kdialog here): types the name
+        into its file name field, which sits just above the dialog's buttons. */
+    bool saveAs(const juce::String& name)
+    {
+        clickOnEditor(layout::savePresetButton);
+        const auto dialog = waitForWindowNamed("Save VELQ preset");
+        juce::Rectangle<int> area;
+        if (dialog.isEmpty() || !readGeometry(dialog, area))
+            return false;
+        constexpr int fileNameAboveBottom = 65;
+        click({area.getCentreX() + 25, area.getBottom() - fileNameAboveBottom});
+        keys("ctrl+a");
+        shell("xdotool type --delay 50 '" + name + "'");
+        keys("Return");
+        return true;
     }
 
     /** A point of the editor's design canvas on the screen. */
@@ -125,16 +141,29 @@ public:
     }
 
 private:
-    bool readGeometry()
+    static juce::String waitForWindowNamed(const juce::String& name)
+    {
+        for (int waited = 0; waited < windowWaitMs; waited += waitStepMs)
+        {
+            const auto found =
+                shell("xdotool search --onlyvisible --name '^" + name + "$' | head -n 1").trim();
+            if (found.isNotEmpty())
+                return found;
+            juce::Thread::sleep(waitStepMs);
+        }
+        return {};
+    }
+
+    static bool readGeometry(const juce::String& id, juce::Rectangle<int>& area)
     {
         juce::StringPairArray values;
         for (const auto& line :
-             juce::StringArray::fromLines(shell("xdotool getwindowgeometry --shell " + window)))
+             juce::StringArray::fromLines(shell("xdotool getwindowgeometry --shell " + id)))
             values.set(line.upToFirstOccurrenceOf("=", false, false),
                        line.fromFirstOccurrenceOf("=", false, false));
-        geometry = {values["X"].getIntValue(), values["Y"].getIntValue(),
-                    values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue()};
-        return geometry.getWidth() > 2 * windowBorder && geometry.getHeight() > titleBarHeight;
+        area = {values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
+                values["HEIGHT"].getIntValue()};
+        return area.getWidth() > 2 * windowBorder && area.getHeight() > titleBarHeight;
     }
 
     juce::File home;
@@ -209,6 +238,21 @@ TEST(PresetUndoStandaloneOnScreen, DISABLED_MenuPickUndoAndNext)
         EXPECT_EQ(valueIn(saved, "aHighFreq"), valueIn(defaults, "aHighFreq"))
             << "Clean Bax Lift's shelf frequency was undone";
         EXPECT_EQ(valueIn(saved, "vintage"), 0.0f);
+    }
+    {
+        SCOPED_TRACE("third session: save as a user preset");
+        StandaloneApp app(home.folder);
+        ASSERT_TRUE(app.waitForWindow()) << "no VELQ window";
+        ASSERT_TRUE(app.saveAs("My Mix")) << "no save dialog";
+        ASSERT_TRUE(app.closeAndWait()) << "the app did not close";
+
+        const auto written = home.folder.getChildFile(".config/VELQ/Presets/My Mix.velqpreset");
+        ASSERT_TRUE(written.existsAsFile());
+        EXPECT_TRUE(written.loadFileAsString().contains("id=\"aDrive\" value=\"8.8"));
+        VelqAudioProcessor saved;
+        ASSERT_TRUE(app.readSavedState(saved));
+        EXPECT_EQ(selectedKeyIn(saved), "user:" + written.getFullPathName());
+        EXPECT_NEAR(valueIn(saved, "aDrive"), 8.8f, 1.0e-4f) << "saving changes nothing";
     }
 }
 
