@@ -3,6 +3,7 @@
 #include "editor/VelqAudioProcessorEditor.h"
 
 #include "ProcessorState.h"
+#include "dsp/MidSideCoder.h"
 #include "dsp/SampleSanitiser.h"
 
 #include <cmath>
@@ -12,7 +13,6 @@ namespace
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
 constexpr float floatStep = 0.1f;
-constexpr float msCodingScale = 0.70710677f;
 
 void addFloat(Layout& layout, const juce::String& id, const juce::String& name, float min,
               float max, float defaultValue)
@@ -70,18 +70,6 @@ void replaceNonFiniteSamples(juce::AudioBuffer<float>& buffer, int numSamples)
     for (int ch = 0; ch < 2; ++ch)
         velq::sanitiseSamples(buffer.getWritePointer(ch), numSamples);
 }
-
-/** Float steps do not add up to exactly 0 or 1: snap the last half step so the fade
-    reaches silence exactly where the chunk was cut. */
-float snapFadeGain(float gain, float step)
-{
-    if (gain < 0.5f * step)
-        return 0.0f;
-    if (gain > 1.0f - 0.5f * step)
-        return 1.0f;
-    return gain;
-}
-
 } // namespace
 
 //==============================================================================
@@ -265,40 +253,22 @@ void VelqAudioProcessor::checkLatency()
 void VelqAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
     hostSampleRate = sampleRate;
-    processingRate = sampleRate;
     maximumChunkLength = juce::jmax(1, maximumBlockSize);
 
-    for (auto& side : sideFilters)
-        side.eq.reset();
-    resetSaturationState();
-
-    bypassDryBuffer.setSize(2, maximumChunkLength);
-
-    for (auto& delay : dryDelayLines)
-    {
-        delay.prepare({sampleRate, (juce::uint32)maximumChunkLength, 1});
-        delay.setMaximumDelayInSamples(maxDryDelaySamples);
-        delay.reset();
-    }
-
+    // Every part is cleared exactly once: the EQ's prepare clears its shelves, the dry
+    // path's prepare its delay lines, the oversamplers are new, and the saturation state is
+    // cleared after the retiming below.
     resetSmoothers(sampleRate);
-
-    for (size_t slot = 0; slot < oversamplers.size(); ++slot)
-    {
-        oversamplers[slot] = std::make_unique<juce::dsp::Oversampling<float>>(
-            2, slot + 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-        oversamplers[slot]->initProcessing((size_t)maximumChunkLength);
-        oversamplers[slot]->reset();
-    }
+    dryPath.prepare(sampleRate, maximumChunkLength, smoothingSeconds);
+    createOversamplers();
 
     applied = readWantedConfiguration();
-    fadeState = FadeState::steady;
-    fadeGain = 1.0f;
-    fadeStep = (float)(1.0 / juce::jmax(1.0, fadeSeconds * sampleRate));
+    reconfigurationFade.prepare(sampleRate, fadeSeconds);
 
     updateFilters();
-    updateSaturationToneFilters();
+    updateSaturationToneFilters(sampleRate);
     applyOversamplingFactorChange(applied.oversamplerSlot, sampleRate, false);
+    resetSaturationState();
 
     const auto latency = latencyForSlot(applied.oversamplerSlot);
     reportedLatency.store(latency);
@@ -306,7 +276,6 @@ void VelqAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     setLatencySamples(latency);
 
     resetMeters();
-    resetSaturationState();
 }
 
 void VelqAudioProcessor::resetSmoothers(double sampleRate)
@@ -314,13 +283,22 @@ void VelqAudioProcessor::resetSmoothers(double sampleRate)
     const bool autoGainOn = isOn(raw.autoGain);
     inputTrimGain.reset(sampleRate, smoothingSeconds);
     inputTrimGain.setCurrentAndTargetValue(1.0f);
-    bypassMix.reset(sampleRate, smoothingSeconds);
-    bypassMix.setCurrentAndTargetValue(0.0f);
 
     for (auto& side : sideFilters)
     {
         side.eq.prepare(sampleRate, smoothingSeconds);
         side.saturation.prepare(sampleRate, smoothingSeconds, autoGainOn);
+    }
+}
+
+void VelqAudioProcessor::createOversamplers()
+{
+    for (size_t slot = 0; slot < oversamplers.size(); ++slot)
+    {
+        oversamplers[slot] = std::make_unique<juce::dsp::Oversampling<float>>(
+            2, slot + 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+        oversamplers[slot]->initProcessing((size_t)maximumChunkLength);
+        oversamplers[slot]->reset();
     }
 }
 
@@ -354,16 +332,16 @@ void VelqAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
 
 int VelqAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int start, int length)
 {
-    processingRate = hostSampleRate;
     checkLatency();
 
     if (updateBypassTarget())
     {
         captureDryPath(buffer, start, length);
         for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom(ch, start, bypassDryBuffer, ch, 0, length);
-        for (int ch = 0; ch < 2; ++ch)
-            feedMeter(ch, bypassDryBuffer.getReadPointer(ch), length, hostSampleRate, true);
+        {
+            buffer.copyFrom(ch, start, dryPath.getDry(ch), length);
+            feedMeter(ch, dryPath.getDry(ch), length, hostSampleRate, true);
+        }
         return length;
     }
 
@@ -385,35 +363,16 @@ bool VelqAudioProcessor::updateBypassTarget()
 {
     const bool bypassOn = isOn(raw.bypass);
     metersSilent = bypassOn;
-    const auto target = bypassOn ? 1.0f : 0.0f;
-    if (target != bypassMix.getTargetValue())
-        bypassMix.setTargetValue(target);
-    return bypassOn && !bypassMix.isSmoothing() && bypassMix.getCurrentValue() >= 1.0f;
+    return dryPath.setBypassed(bypassOn);
 }
 
 int VelqAudioProcessor::advanceReconfigurationFade(int chunkLength)
 {
     const auto wanted = readWantedConfiguration();
-
-    if (fadeState == FadeState::steady && wanted != applied)
-        fadeState = FadeState::fadingOut;
-
-    // Changes made while fading in are taken up once the fade-in is complete.
-    if (fadeState == FadeState::fadingIn && fadeGain >= 1.0f)
-        fadeState = wanted != applied ? FadeState::fadingOut : FadeState::steady;
-
-    if (fadeState == FadeState::fadingOut)
-    {
-        if (fadeGain > 0.0f)
-        {
-            // End the chunk exactly where the fade reaches silence (the last half step snaps).
-            const auto samplesToSilence = (int)std::ceil(fadeGain / fadeStep - 0.5f);
-            return juce::jmin(chunkLength, juce::jmax(1, samplesToSilence));
-        }
+    const auto step = reconfigurationFade.advance(wanted != applied, chunkLength);
+    if (step.applyChange)
         applyReconfiguration(wanted);
-        fadeState = FadeState::fadingIn;
-    }
-    return chunkLength;
+    return step.length;
 }
 
 void VelqAudioProcessor::applyReconfiguration(const Configuration& wanted)
@@ -436,22 +395,8 @@ void VelqAudioProcessor::applyReconfiguration(const Configuration& wanted)
 void VelqAudioProcessor::captureDryPath(const juce::AudioBuffer<float>& buffer, int start,
                                         int length)
 {
-    const auto latency =
-        juce::jmin(reportedLatency.load(std::memory_order_relaxed), maxDryDelaySamples);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        bypassDryBuffer.copyFrom(ch, 0, buffer, ch, start, length);
-        if (latency <= 0)
-            continue;
-        auto& delay = dryDelayLines[(size_t)ch];
-        delay.setDelay((float)latency);
-        auto* dry = bypassDryBuffer.getWritePointer(ch);
-        for (int i = 0; i < length; ++i)
-        {
-            delay.pushSample(0, dry[i]);
-            dry[i] = delay.popSample(0);
-        }
-    }
+    dryPath.capture(buffer.getReadPointer(0, start), buffer.getReadPointer(1, start), length,
+                    reportedLatency.load(std::memory_order_relaxed));
 }
 
 void VelqAudioProcessor::applyInputTrim(juce::AudioBuffer<float>& buffer, int start, int length)
@@ -470,28 +415,11 @@ void VelqAudioProcessor::applyInputTrim(juce::AudioBuffer<float>& buffer, int st
     }
 }
 
-static void encodeMidSide(float* left, float* right, int length)
-{
-    for (int i = 0; i < length; ++i)
-    {
-        const auto l = left[i];
-        const auto r = right[i];
-        left[i] = (l + r) * msCodingScale;
-        right[i] = (l - r) * msCodingScale;
-    }
-}
-
 void VelqAudioProcessor::runEq(juce::AudioBuffer<float>& buffer, int start, int length)
 {
-    auto* left = buffer.getWritePointer(0, start);
-    auto* right = buffer.getWritePointer(1, start);
-    const bool midSide = applied.eqMode == 1;
-    if (midSide)
-        encodeMidSide(left, right, length);
-    processEq(left, length, 0);
-    processEq(right, length, 1);
-    if (midSide)
-        encodeMidSide(left, right, length); // the same matrix decodes
+    velq::MidSideCoder::process(
+        applied.eqMode == 1, buffer.getWritePointer(0, start), buffer.getWritePointer(1, start),
+        length, [this](float* samples, int n, int side) { processEq(samples, n, side); });
 }
 
 void VelqAudioProcessor::runSaturation(juce::AudioBuffer<float>& buffer, int start, int length)
@@ -500,57 +428,30 @@ void VelqAudioProcessor::runSaturation(juce::AudioBuffer<float>& buffer, int sta
     const auto slot = applied.oversamplerSlot;
     if (slot < 0)
     {
-        processSaturationStage(channels[0], channels[1], length);
+        processSaturationStage(channels[0], channels[1], length, hostSampleRate);
         return;
     }
 
     auto& oversampler = *oversamplers[(size_t)slot];
     juce::dsp::AudioBlock<float> block(channels, 2, (size_t)length);
     auto upsampled = oversampler.processSamplesUp(block);
-    processingRate = hostSampleRate * oversamplingFactor(slot);
     processSaturationStage(upsampled.getChannelPointer(0), upsampled.getChannelPointer(1),
-                           (int)upsampled.getNumSamples());
+                           (int)upsampled.getNumSamples(),
+                           hostSampleRate * oversamplingFactor(slot));
     oversampler.processSamplesDown(block);
-    processingRate = hostSampleRate;
 }
 
 void VelqAudioProcessor::applyReconfigurationFade(juce::AudioBuffer<float>& buffer, int start,
                                                   int length)
 {
-    if (fadeState == FadeState::steady && fadeGain >= 1.0f)
-        return;
-
-    const auto step = fadeState == FadeState::fadingOut ? -fadeStep : fadeStep;
-    auto* left = buffer.getWritePointer(0, start);
-    auto* right = buffer.getWritePointer(1, start);
-    for (int i = 0; i < length; ++i)
-    {
-        fadeGain = snapFadeGain(fadeGain + step, fadeStep);
-        const auto gain = 0.5f - 0.5f * std::cos(juce::MathConstants<float>::pi * fadeGain);
-        left[i] *= gain;
-        right[i] *= gain;
-    }
+    reconfigurationFade.process(buffer.getWritePointer(0, start), buffer.getWritePointer(1, start),
+                                length);
 }
 
 void VelqAudioProcessor::applyBypassCrossfade(juce::AudioBuffer<float>& buffer, int start,
                                               int length)
 {
-    if (bypassMix.getTargetValue() < 1.0f && !bypassMix.isSmoothing() &&
-        bypassMix.getCurrentValue() <= 0.0f)
-        return;
-
-    auto* left = buffer.getWritePointer(0, start);
-    auto* right = buffer.getWritePointer(1, start);
-    const auto* dryLeft = bypassDryBuffer.getReadPointer(0);
-    const auto* dryRight = bypassDryBuffer.getReadPointer(1);
-    // Weighted sum rather than p + (d - p) * mix: at mix 1 it yields the dry sample
-    // exactly, so a bypass is bit-identical from the end of its ramp on.
-    for (int i = 0; i < length; ++i)
-    {
-        const auto mix = bypassMix.getNextValue();
-        left[i] = left[i] * (1.0f - mix) + dryLeft[i] * mix;
-        right[i] = right[i] * (1.0f - mix) + dryRight[i] * mix;
-    }
+    dryPath.process(buffer.getWritePointer(0, start), buffer.getWritePointer(1, start), length);
 }
 
 //==============================================================================
@@ -566,7 +467,8 @@ void VelqAudioProcessor::updateFilters()
             raw.lowGain[source]->load(std::memory_order_relaxed),
             raw.highGain[source]->load(std::memory_order_relaxed),
             (double)velq::lowShelfFrequenciesHz[(size_t)applied.lowFreqIndex[s]],
-            (double)velq::highShelfFrequenciesHz[(size_t)applied.highFreqIndex[s]], processingRate);
+            (double)velq::highShelfFrequenciesHz[(size_t)applied.highFreqIndex[s]],
+            hostSampleRate); // the EQ runs at the host rate
     }
 }
 
@@ -576,23 +478,20 @@ void VelqAudioProcessor::processEq(float* samples, int numSamples, int side)
         sideFilters[(size_t)side].eq.process(samples, numSamples);
 }
 
-void VelqAudioProcessor::processSaturationStage(float* left, float* right, int numSamples)
+void VelqAudioProcessor::processSaturationStage(float* left, float* right, int numSamples,
+                                                double rate)
 {
-    updateSaturationToneFilters();
+    updateSaturationToneFilters(rate);
     if (applied.satBypass)
     {
-        feedMeter(0, left, numSamples, processingRate, metersSilent);
-        feedMeter(1, right, numSamples, processingRate, metersSilent);
+        feedMeter(0, left, numSamples, rate, metersSilent);
+        feedMeter(1, right, numSamples, rate, metersSilent);
         return;
     }
 
-    const bool midSide = applied.satMode == 1;
-    if (midSide)
-        encodeMidSide(left, right, numSamples);
-    processSide(left, numSamples, 0);
-    processSide(right, numSamples, 1);
-    if (midSide)
-        encodeMidSide(left, right, numSamples); // the same matrix decodes
+    velq::MidSideCoder::process(applied.satMode == 1, left, right, numSamples,
+                                [this, rate](float* samples, int n, int side)
+                                { processSide(samples, n, side, rate); });
 }
 
 velq::SaturationSettings VelqAudioProcessor::readSaturationSettings(int side) const
@@ -603,25 +502,25 @@ velq::SaturationSettings VelqAudioProcessor::readSaturationSettings(int side) co
             raw.outputTrim[source]->load(std::memory_order_relaxed), isOn(raw.autoGain)};
 }
 
-void VelqAudioProcessor::processSide(float* samples, int numSamples, int side)
+void VelqAudioProcessor::processSide(float* samples, int numSamples, int side, double rate)
 {
     auto& saturation = sideFilters[(size_t)side].saturation;
     saturation.setCharacter(applied.satType[(size_t)side] == 1 ? velq::SaturationCharacter::grit
                                                                : velq::SaturationCharacter::cream);
     saturation.setTargets(readSaturationSettings(side));
     saturation.process(samples, numSamples);
-    feedMeter(side, samples, numSamples, processingRate, metersSilent);
+    feedMeter(side, samples, numSamples, rate, metersSilent);
 }
 
-void VelqAudioProcessor::updateSaturationToneFilters()
+void VelqAudioProcessor::updateSaturationToneFilters(double rate)
 {
     const int vintageFlag = applied.vintage ? 1 : 0;
-    if (processingRate == toneCacheRate && vintageFlag == toneCacheVintage)
+    if (rate == toneCacheRate && vintageFlag == toneCacheVintage)
         return;
-    toneCacheRate = processingRate;
+    toneCacheRate = rate;
     toneCacheVintage = vintageFlag;
     for (auto& side : sideFilters)
-        side.saturation.designFilters(processingRate, applied.vintage);
+        side.saturation.designFilters(rate, applied.vintage);
 }
 
 void VelqAudioProcessor::applyOversamplingFactorChange(int slot, double sampleRate, bool reset)
@@ -635,8 +534,7 @@ void VelqAudioProcessor::applyOversamplingFactorChange(int slot, double sampleRa
     if (slot >= 0 && oversamplers[(size_t)slot] != nullptr)
         oversamplers[(size_t)slot]->reset();
     resetSaturationState();
-    for (auto& delay : dryDelayLines)
-        delay.reset();
+    dryPath.reset();
 }
 
 void VelqAudioProcessor::resetSaturationState()
