@@ -10,45 +10,12 @@
 
 namespace
 {
-using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+using velq::GlobalParameter;
+using velq::SideParameter;
 
-constexpr float floatStep = 0.1f;
-
-void addFloat(Layout& layout, const juce::String& id, const juce::String& name, float min,
-              float max, float defaultValue)
+int frequencyIndex(int choice)
 {
-    layout.add(std::make_unique<juce::AudioParameterFloat>(
-        juce::ParameterID{id, 0}, name, juce::NormalisableRange<float>(min, max, floatStep),
-        defaultValue));
-}
-
-void addChoice(Layout& layout, const juce::String& id, const juce::String& name,
-               const juce::StringArray& items, int defaultIndex)
-{
-    layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID{id, 0}, name, items,
-                                                            defaultIndex));
-}
-
-void addBool(Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue,
-             int versionHint = 0)
-{
-    layout.add(std::make_unique<juce::AudioParameterBool>(juce::ParameterID{id, versionHint}, name,
-                                                          defaultValue));
-}
-
-bool isOn(const std::atomic<float>* raw)
-{
-    return raw->load(std::memory_order_relaxed) > 0.5f;
-}
-
-int choiceIndex(const std::atomic<float>* raw)
-{
-    return (int)raw->load(std::memory_order_relaxed); // truncation toward zero
-}
-
-int frequencyIndex(const std::atomic<float>* raw)
-{
-    return juce::jlimit(0, 7, choiceIndex(raw));
+    return juce::jlimit(0, 7, choice);
 }
 
 /** Oversampling choice index -> slot: "Off" (or less) is no slot, else 2x/4x/8x. */
@@ -101,77 +68,14 @@ VelqAudioProcessor::~VelqAudioProcessor()
     stopTimer();
 }
 
-Layout VelqAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout VelqAudioProcessor::createParameterLayout()
 {
-    using namespace velq;
-    const juce::StringArray modes{"L/R", "M/S"};
-    const juce::StringArray oversampling{"Off", "2x", "4x", "8x"};
-
-    Layout layout;
-    addChoice(layout, ids::eqMode, "EQ Mode", modes, 0);
-    addChoice(layout, ids::satMode, "Sat Mode", modes, 0);
-    addChoice(layout, ids::osRealtime, "Realtime OS", oversampling, 1);
-    addChoice(layout, ids::osRender, "Render OS", oversampling, 2);
-    addFloat(layout, ids::inputTrim, "Input", -12.0f, 12.0f, 0.0f);
-    addBool(layout, ids::autoGain, "Autogain", true);
-    addBool(layout, ids::eqBypass, "EQ In", false, 1);
-    addBool(layout, ids::satBypass, "Sat In", false, 1);
-    addBool(layout, ids::eqLink, "EQ Link", true);
-    addBool(layout, ids::satLink, "Sat Link", true);
-    addBool(layout, ids::bypass, "Bypass", false);
-    addBool(layout, ids::vintage, "Vintage", false);
-
-    for (int side = 0; side < numSides; ++side)
-    {
-        const juce::String label = ids::sideLabels[(size_t)side];
-        auto id = [side](const char* base) { return ids::side(side, base); };
-        addFloat(layout, id(ids::lowGain), label + " LF", -6.0f, 6.0f, 0.0f);
-        addChoice(layout, id(ids::lowFreq), label + " LF Freq", ui::lowFreqLabels,
-                  defaultLowFreqIndex);
-        addFloat(layout, id(ids::highGain), label + " HF", -6.0f, 6.0f, 0.0f);
-        addChoice(layout, id(ids::highFreq), label + " HF Freq", ui::highFreqLabels,
-                  defaultHighFreqIndex);
-        addFloat(layout, id(ids::drive), label + " Drive", 0.0f, 18.0f, 0.0f);
-        addChoice(layout, id(ids::satType), label + " Type", {"Cream", "Grit"}, 0);
-        addFloat(layout, id(ids::mix), label + " Mix", 0.0f, 100.0f, 100.0f);
-        addFloat(layout, id(ids::outputTrim), label + " Output", -16.0f, 16.0f, 0.0f);
-    }
-    return layout;
+    return velq::makeParameterLayout();
 }
 
 void VelqAudioProcessor::cacheRawParameters()
 {
-    using namespace velq;
-    auto get = [this](const juce::String& id)
-    {
-        auto* value = apvts.getRawParameterValue(id);
-        jassert(value != nullptr);
-        return value;
-    };
-    for (int s = 0; s < numSides; ++s)
-    {
-        auto side = [s](const char* base) { return ids::side(s, base); };
-        raw.lowGain[(size_t)s] = get(side(ids::lowGain));
-        raw.highGain[(size_t)s] = get(side(ids::highGain));
-        raw.lowFreq[(size_t)s] = get(side(ids::lowFreq));
-        raw.highFreq[(size_t)s] = get(side(ids::highFreq));
-        raw.drive[(size_t)s] = get(side(ids::drive));
-        raw.satType[(size_t)s] = get(side(ids::satType));
-        raw.mix[(size_t)s] = get(side(ids::mix));
-        raw.outputTrim[(size_t)s] = get(side(ids::outputTrim));
-    }
-    raw.eqMode = get(ids::eqMode);
-    raw.satMode = get(ids::satMode);
-    raw.osRealtime = get(ids::osRealtime);
-    raw.osRender = get(ids::osRender);
-    raw.inputTrim = get(ids::inputTrim);
-    raw.autoGain = get(ids::autoGain);
-    raw.eqBypass = get(ids::eqBypass);
-    raw.satBypass = get(ids::satBypass);
-    raw.eqLink = get(ids::eqLink);
-    raw.satLink = get(ids::satLink);
-    raw.bypass = get(ids::bypass);
-    raw.vintage = get(ids::vintage);
+    raw.cache(apvts);
 }
 
 //==============================================================================
@@ -212,23 +116,25 @@ void VelqAudioProcessor::timerCallback()
 VelqAudioProcessor::Configuration VelqAudioProcessor::readWantedConfiguration() const
 {
     Configuration wanted;
-    wanted.eqMode = choiceIndex(raw.eqMode);
-    wanted.satMode = choiceIndex(raw.satMode);
-    wanted.eqBypass = isOn(raw.eqBypass);
-    wanted.satBypass = isOn(raw.satBypass);
-    wanted.vintage = isOn(raw.vintage);
+    wanted.eqMode = raw.choiceIndex(GlobalParameter::eqMode);
+    wanted.satMode = raw.choiceIndex(GlobalParameter::satMode);
+    wanted.eqBypass = raw.isOn(GlobalParameter::eqBypass);
+    wanted.satBypass = raw.isOn(GlobalParameter::satBypass);
+    wanted.vintage = raw.isOn(GlobalParameter::vintage);
 
-    const bool eqLinked = isOn(raw.eqLink);
-    for (size_t s = 0; s < 2; ++s)
+    const bool eqLinked = raw.isOn(GlobalParameter::eqLink);
+    for (int s = 0; s < 2; ++s)
     {
         const auto frequencySource = (eqLinked && s == 1) ? 0 : s;
-        wanted.satType[s] = choiceIndex(raw.satType[s]);
-        wanted.lowFreqIndex[s] = frequencyIndex(raw.lowFreq[frequencySource]);
-        wanted.highFreqIndex[s] = frequencyIndex(raw.highFreq[frequencySource]);
+        wanted.satType[(size_t)s] = raw.choiceIndex(SideParameter::satType, s);
+        wanted.lowFreqIndex[(size_t)s] =
+            frequencyIndex(raw.choiceIndex(SideParameter::lowFreq, frequencySource));
+        wanted.highFreqIndex[(size_t)s] =
+            frequencyIndex(raw.choiceIndex(SideParameter::highFreq, frequencySource));
     }
 
-    const auto* osChoice = isNonRealtime() ? raw.osRender : raw.osRealtime;
-    wanted.oversamplerSlot = oversamplerSlotForChoice(choiceIndex(osChoice));
+    const auto osChoice = isNonRealtime() ? GlobalParameter::osRender : GlobalParameter::osRealtime;
+    wanted.oversamplerSlot = oversamplerSlotForChoice(raw.choiceIndex(osChoice));
     return wanted;
 }
 
@@ -280,7 +186,7 @@ void VelqAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 
 void VelqAudioProcessor::resetSmoothers(double sampleRate)
 {
-    const bool autoGainOn = isOn(raw.autoGain);
+    const bool autoGainOn = raw.isOn(GlobalParameter::autoGain);
     inputTrimGain.reset(sampleRate, smoothingSeconds);
     inputTrimGain.setCurrentAndTargetValue(1.0f);
 
@@ -361,7 +267,7 @@ int VelqAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int start
 
 bool VelqAudioProcessor::updateBypassTarget()
 {
-    const bool bypassOn = isOn(raw.bypass);
+    const bool bypassOn = raw.isOn(GlobalParameter::bypass);
     metersSilent = bypassOn;
     return dryPath.setBypassed(bypassOn);
 }
@@ -401,7 +307,7 @@ void VelqAudioProcessor::captureDryPath(const juce::AudioBuffer<float>& buffer, 
 
 void VelqAudioProcessor::applyInputTrim(juce::AudioBuffer<float>& buffer, int start, int length)
 {
-    const auto target = decibelsToGainOrZero(raw.inputTrim->load(std::memory_order_relaxed));
+    const auto target = decibelsToGainOrZero(raw.get(GlobalParameter::inputTrim));
     if (target != inputTrimGain.getTargetValue())
         inputTrimGain.setTargetValue(target);
 
@@ -459,13 +365,12 @@ void VelqAudioProcessor::applyBypassCrossfade(juce::AudioBuffer<float>& buffer, 
 
 void VelqAudioProcessor::updateFilters()
 {
-    const bool linked = isOn(raw.eqLink);
+    const bool linked = raw.isOn(GlobalParameter::eqLink);
     for (size_t s = 0; s < sideFilters.size(); ++s)
     {
-        const auto source = (linked && s == 1) ? 0 : s;
+        const auto source = (linked && s == 1) ? 0 : (int)s;
         sideFilters[s].eq.setTargets(
-            raw.lowGain[source]->load(std::memory_order_relaxed),
-            raw.highGain[source]->load(std::memory_order_relaxed),
+            raw.get(SideParameter::lowGain, source), raw.get(SideParameter::highGain, source),
             (double)velq::lowShelfFrequenciesHz[(size_t)applied.lowFreqIndex[s]],
             (double)velq::highShelfFrequenciesHz[(size_t)applied.highFreqIndex[s]],
             hostSampleRate); // the EQ runs at the host rate
@@ -496,10 +401,9 @@ void VelqAudioProcessor::processSaturationStage(float* left, float* right, int n
 
 velq::SaturationSettings VelqAudioProcessor::readSaturationSettings(int side) const
 {
-    const auto source = (size_t)((side == 1 && isOn(raw.satLink)) ? 0 : side);
-    return {raw.drive[source]->load(std::memory_order_relaxed),
-            raw.mix[source]->load(std::memory_order_relaxed),
-            raw.outputTrim[source]->load(std::memory_order_relaxed), isOn(raw.autoGain)};
+    const auto source = (side == 1 && raw.isOn(GlobalParameter::satLink)) ? 0 : side;
+    return {raw.get(SideParameter::drive, source), raw.get(SideParameter::mix, source),
+            raw.get(SideParameter::outputTrim, source), raw.isOn(GlobalParameter::autoGain)};
 }
 
 void VelqAudioProcessor::processSide(float* samples, int numSamples, int side, double rate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterLayout.h"
+#include "RawParameterValues.h"
 #include "dsp/BaxandallEq.h"
 #include "dsp/LatencyAlignedBypass.h"
 #include "dsp/ReconfigurationFade.h"
@@ -103,14 +104,6 @@ public:
     static int oversamplingFactor(int slot) noexcept { return slot < 0 ? 1 : 1 << (slot + 1); }
 
 private:
-    struct RawParameters
-    {
-        std::array<std::atomic<float>*, 2> lowGain{}, highGain{}, lowFreq{}, highFreq{}, drive{},
-            satType{}, mix{}, outputTrim{};
-        std::atomic<float>*eqMode{}, *satMode{}, *osRealtime{}, *osRender{}, *inputTrim{},
-            *autoGain{}, *eqBypass{}, *satBypass{}, *eqLink{}, *satLink{}, *bypass{}, *vintage{};
-    };
-
     void timerCallback() override;
     void cacheRawParameters();
     void resetSmoothers(double sampleRate);
@@ -167,7 +160,7 @@ private:
     std::atomic<int> reportedLatency{0};
     std::atomic<bool> latencyChanged{false};
 
-    RawParameters raw;
+    velq::RawParameterValues raw;
 
     double toneCacheRate = 0.0;
     int toneCacheVintage = -1;
