@@ -242,6 +242,7 @@ int VelqAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int start
 
     if (updateBypassTarget())
     {
+        // Fully bypassed: the aligned dry signal goes out as it is, the meters fall to rest.
         captureDryPath(buffer, start, length);
         for (int ch = 0; ch < 2; ++ch)
         {
