@@ -1,7 +1,5 @@
 #include "EditHistory.h"
 
-#include "presets/WorkflowParameters.h"
-
 #include <cmath>
 
 namespace velq::editor
@@ -21,16 +19,6 @@ const std::pair<juce::String, float>* findEntry(const EditState& state, const ju
     return nullptr;
 }
 } // namespace
-
-juce::StringArray musicalParameterIdsOf(const juce::AudioProcessor& processor)
-{
-    juce::StringArray ids;
-    for (auto* parameter : processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter))
-            if (!velq::workflowParameterIds().contains(withId->paramID))
-                ids.add(withId->paramID);
-    return ids;
-}
 
 EditHistory::EditHistory(juce::AudioProcessorValueTreeState& parameterTree,
                          juce::StringArray musicalIds)
@@ -83,25 +71,23 @@ void EditHistory::finishUndoableEdit()
 
 bool EditHistory::undoLastPluginEdit()
 {
-    finishUndoableEdit();
-    if (undoStack.empty())
-        return false;
-    auto target = std::move(undoStack.back());
-    undoStack.pop_back();
-    redoStack.push_back(capturePluginEditState());
-    restorePluginEditState(target);
-    return true;
+    return stepBetween(undoStack, redoStack);
 }
 
 bool EditHistory::redoLastPluginEdit()
 {
+    // No limit on the way back: a redo only returns a state an undo took.
+    return stepBetween(redoStack, undoStack);
+}
+
+bool EditHistory::stepBetween(std::vector<EditState>& from, std::vector<EditState>& to)
+{
     finishUndoableEdit();
-    if (redoStack.empty())
+    if (from.empty())
         return false;
-    auto target = std::move(redoStack.back());
-    redoStack.pop_back();
-    // No limit here: a redo only gives back a state an undo took.
-    undoStack.push_back(capturePluginEditState());
+    auto target = std::move(from.back());
+    from.pop_back();
+    to.push_back(capturePluginEditState());
     restorePluginEditState(target);
     return true;
 }

@@ -11,10 +11,6 @@ namespace velq::editor
 /** The musical parameters' normalised values, in the order of the identifiers taken. */
 using EditState = std::vector<std::pair<juce::String, float>>;
 
-/** Identifiers of every parameter that undo covers, in the processor's order: all but the
-    workflow parameters (oversampling and the bypasses). */
-juce::StringArray musicalParameterIdsOf(const juce::AudioProcessor& processor);
-
 /** The editor's own undo history of the edits made in its window. An edit runs from a
     press or drag start to the end of that gesture and is stored as the state before it;
     restoring writes only what differs, each parameter as a complete host gesture. */
@@ -52,6 +48,9 @@ public:
     std::function<void()> onRestoreStarting, onRestoreFinished;
 
 private:
+    /** Restores the newest state of from, keeping the present one on to. */
+    bool stepBetween(std::vector<EditState>& from, std::vector<EditState>& to);
+
     juce::AudioProcessorValueTreeState& tree;
     const juce::StringArray musicalParameterIds;
 

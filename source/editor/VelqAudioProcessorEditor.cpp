@@ -44,8 +44,7 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
       presetBrowser(presetManager), rack(*this), eqModeSwitch("l/r", "m/s"),
       satModeSwitch("l/r", "m/s"),
       needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}},
-      musicalParameterIds(velq::editor::musicalParameterIdsOf(p)),
-      editHistory(p.apvts, musicalParameterIds)
+      musicalParameterIds(velq::parameterIdsWhere(false)), editHistory(p.apvts, musicalParameterIds)
 {
     rack.setOpaque(true);
     aboutPanel.setMouseCursor(juce::MouseCursor::NormalCursor);

@@ -1,4 +1,5 @@
 #include "editor/EditHistory.h"
+#include "processor/ParameterLayout.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ class EditHistoryTest : public ::testing::Test
 {
 protected:
     VelqAudioProcessor processor;
-    EditHistory history{processor.apvts, velq::editor::musicalParameterIdsOf(processor)};
+    EditHistory history{processor.apvts, velq::parameterIdsWhere(false)};
 
     /** One recorded edit, as a press and release in the editor would make it. */
     void edit(const char* id, float value)
@@ -72,19 +73,22 @@ protected:
 
 using namespace edit_history_test;
 
-TEST_F(EditHistoryTest, CoversTheMusicalParametersOnly)
+TEST_F(EditHistoryTest, CapturesTheMusicalParametersOnlyInTheProcessorsOrder)
 {
-    const auto ids = velq::editor::musicalParameterIdsOf(processor);
-    EXPECT_EQ(ids.size(), 23);
-    for (const auto* workflow : {"osRealtime", "osRender", "eqBypass", "satBypass", "bypass"})
-        EXPECT_FALSE(ids.contains(workflow)) << workflow;
-    for (const auto* musical : {"inputTrim", "eqMode", "satMode", "eqLink", "satLink", "vintage",
-                                "autoGain", "aDrive", "bOutputTrim"})
-        EXPECT_TRUE(ids.contains(musical)) << musical;
-
     const auto state = history.capturePluginEditState();
     ASSERT_EQ(state.size(), 23u);
-    EXPECT_EQ(state.front().first, ids[0]);
+    EXPECT_EQ(state.front().first, "eqMode");
+    EXPECT_EQ(state[2].first, "inputTrim"); // after "satMode", the oversampling choices left out
+    EXPECT_EQ(state.back().first, "bOutputTrim");
+    for (const auto& [id, value] : state)
+        EXPECT_FALSE(id == "osRealtime" || id == "osRender" || id == "eqBypass" ||
+                     id == "satBypass" || id == "bypass")
+            << id;
+    auto* drive = processor.apvts.getParameter("bDrive");
+    drive->setValueNotifyingHost(0.25f);
+    const auto after = history.capturePluginEditState();
+    EXPECT_EQ(after[19].first, "bDrive");
+    EXPECT_FLOAT_EQ(after[19].second, 0.25f);
 }
 
 TEST_F(EditHistoryTest, SixtyFiveEditsKeepTheLastSixtyFour)
