@@ -195,6 +195,6 @@ void PresetBrowser::showSaveFailure(const juce::String& title, const juce::Strin
                              .withMessage(message)
                              .withButton("OK")
                              .withAssociatedComponent(messageBoxOwner.getComponent());
-    juce::AlertWindow::showAsync(options, std::function<void(int)>{});
+    juce::NativeMessageBox::showAsync(options, std::function<void(int)>{});
 }
 } // namespace velq::editor

@@ -15,9 +15,10 @@ namespace layout = velq::editor::layout;
 
 constexpr int waitStepMs = 250;
 constexpr int windowWaitMs = 40000; // a loaded machine starts the app slowly
-constexpr int exitWaitMs = 20000;
-constexpr int settleMs = 700;   // lets the app handle one action
-constexpr int startUpMs = 2000; // a window that has just appeared may not take clicks yet
+constexpr int settleMs = 700;       // lets the app handle one action
+// A window that has just appeared may not take clicks yet, and a loaded machine may drop
+// one: actions with something to see (a menu, a dialog) are tried again until it shows.
+constexpr int attempts = 6, attemptWaitMs = 5000;
 // The window is drawn by JUCE (no window manager here): a resizable border and a title bar
 // with the close button at its right end.
 constexpr int windowBorder = 4, titleBarHeight = 26;
@@ -60,19 +61,42 @@ public:
 
     bool waitForWindow()
     {
-        window = waitForWindowNamed("VELQ");
-        if (window.isEmpty() || !readGeometry(window, geometry))
+        window = waitForWindowNamed("VELQ", windowWaitMs);
+        baselineWindows = visibleWindowCount();
+        return window.isNotEmpty() && readGeometry(window, geometry);
+    }
+
+    /** Opens the preset menu, clicking again until its window shows. */
+    bool openPresetMenu()
+    {
+        for (int attempt = 0; attempt < attempts; ++attempt)
+        {
+            clickOnEditor(layout::presetButton);
+            if (waitFor([this] { return visibleWindowCount() > baselineWindows; }))
+                return true;
+        }
+        return false;
+    }
+
+    /** Proves the app takes clicks: opens the preset menu and dismisses it. */
+    bool waitUntilResponsive()
+    {
+        if (!openPresetMenu())
             return false;
-        juce::Thread::sleep(startUpMs);
-        return true;
+        keys("Escape");
+        return waitFor([this] { return visibleWindowCount() == baselineWindows; });
     }
 
     /** Saves through JUCE's own save dialog (no zenity or kdialog here): types the name
         into its file name field, which sits just above the dialog's buttons. */
     bool saveAs(const juce::String& name)
     {
-        clickOnEditor(layout::savePresetButton);
-        const auto dialog = waitForWindowNamed("Save VELQ preset");
+        juce::String dialog;
+        for (int attempt = 0; attempt < attempts && dialog.isEmpty(); ++attempt)
+        {
+            clickOnEditor(layout::savePresetButton);
+            dialog = waitForWindowNamed("Save VELQ preset", attemptWaitMs);
+        }
         juce::Rectangle<int> area;
         if (dialog.isEmpty() || !readGeometry(dialog, area))
             return false;
@@ -103,6 +127,8 @@ public:
     }
     void clickOnEditor(const juce::Rectangle<int>& designArea)
     {
+        // The window grows once the app shows its audio notice above the editor.
+        readGeometry(window, geometry);
         click(onScreen(designArea.getCentre()));
     }
     void keys(const juce::String& keyNames)
@@ -114,9 +140,15 @@ public:
     /** Closes the window as a user would; the app saves its state on the way out. */
     bool closeAndWait()
     {
-        click({geometry.getRight() - windowBorder - titleBarHeight / 2,
-               geometry.getY() + windowBorder + titleBarHeight / 2});
-        return app.waitForProcessToFinish(exitWaitMs);
+        for (int attempt = 0; attempt < attempts; ++attempt)
+        {
+            readGeometry(window, geometry);
+            click({geometry.getRight() - windowBorder - titleBarHeight / 2,
+                   geometry.getY() + windowBorder + titleBarHeight / 2});
+            if (app.waitForProcessToFinish(attemptWaitMs))
+                return true;
+        }
+        return false;
     }
 
     /** The plug-in state the app saved, restored into a fresh processor. */
@@ -141,9 +173,20 @@ public:
     }
 
 private:
-    static juce::String waitForWindowNamed(const juce::String& name)
+    template <typename Condition> static bool waitFor(Condition condition)
     {
-        for (int waited = 0; waited < windowWaitMs; waited += waitStepMs)
+        for (int waited = 0; waited < attemptWaitMs; waited += waitStepMs)
+        {
+            if (condition())
+                return true;
+            juce::Thread::sleep(waitStepMs);
+        }
+        return false;
+    }
+
+    static juce::String waitForWindowNamed(const juce::String& name, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += waitStepMs)
         {
             const auto found =
                 shell("xdotool search --onlyvisible --name '^" + name + "$' | head -n 1").trim();
@@ -152,6 +195,13 @@ private:
             juce::Thread::sleep(waitStepMs);
         }
         return {};
+    }
+
+    /** The root and the app's windows, its menu or dialog included while one is open. */
+    static int visibleWindowCount()
+    {
+        return juce::StringArray::fromLines(shell("xdotool search --onlyvisible --name ''").trim())
+            .size();
     }
 
     static bool readGeometry(const juce::String& id, juce::Rectangle<int>& area)
@@ -170,6 +220,7 @@ private:
     juce::ChildProcess app;
     juce::String window;
     juce::Rectangle<int> geometry;
+    int baselineWindows = 0;
 };
 
 float valueIn(VelqAudioProcessor& processor, const char* id)
@@ -205,7 +256,8 @@ TEST(PresetUndoStandaloneOnScreen, DISABLED_MenuPickUndoAndNext)
         StandaloneApp app(home.folder);
         ASSERT_TRUE(app.waitForWindow()) << "no VELQ window";
         SCOPED_TRACE(app.describeWindow());
-        app.clickOnEditor(layout::presetButton);
+        ASSERT_TRUE(app.waitUntilResponsive()) << "the app takes no clicks";
+        ASSERT_TRUE(app.openPresetMenu());
         app.keys("Down Down Down Right Return"); // "Saturation" > "Cream Glue"
         ASSERT_TRUE(app.closeAndWait()) << "the app did not close";
 
@@ -221,8 +273,9 @@ TEST(PresetUndoStandaloneOnScreen, DISABLED_MenuPickUndoAndNext)
         StandaloneApp app(home.folder);
         ASSERT_TRUE(app.waitForWindow()) << "no VELQ window";
         SCOPED_TRACE(app.describeWindow());
+        ASSERT_TRUE(app.waitUntilResponsive()) << "the app takes no clicks";
         app.clickOnEditor(layout::nextPresetButton); // Cream Glue > Grit Console Push
-        app.clickOnEditor(layout::presetButton);
+        ASSERT_TRUE(app.openPresetMenu());
         app.keys("Down Down Right Return"); // "Master" > "Clean Bax Lift"
         app.keys("ctrl+z");                 // back to Grit Console Push, in one step
         ASSERT_TRUE(app.closeAndWait()) << "the app did not close";
@@ -243,6 +296,7 @@ TEST(PresetUndoStandaloneOnScreen, DISABLED_MenuPickUndoAndNext)
         SCOPED_TRACE("third session: save as a user preset");
         StandaloneApp app(home.folder);
         ASSERT_TRUE(app.waitForWindow()) << "no VELQ window";
+        ASSERT_TRUE(app.waitUntilResponsive()) << "the app takes no clicks";
         ASSERT_TRUE(app.saveAs("My Mix")) << "no save dialog";
         ASSERT_TRUE(app.closeAndWait()) << "the app did not close";
 
@@ -266,7 +320,7 @@ TEST(PresetUndoStandalone, UnderXvfbWithRealXEvents)
         GTEST_SKIP() << "already on a display; run the DISABLED_ test directly";
     ASSERT_TRUE(juce::File(VELQ_STANDALONE_PATH).existsAsFile());
 
-    const auto run = velq::test::runSelfUnderXvfb("PresetUndoStandaloneOnScreen.*", 120000);
+    const auto run = velq::test::runSelfUnderXvfb("PresetUndoStandaloneOnScreen.*", 240000);
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output;
