@@ -605,6 +605,19 @@ void VelqAudioProcessorEditor::timerCallback()
     // Link changes from automation, presets or undo show within one tick.
     updateLinkedAttachments();
     readouts.tick();
+    repaintAfterModalCloses();
+}
+
+// On X11 a popup menu closed by picking an item is destroyed rather than hidden, and the
+// window below may not be told to redraw: the menu's picture stayed on the second bar and
+// the meters until the mouse moved. The modal manager deletes the menu in the same message
+// that ends its modal state, so by the time this tick sees no modal component it is gone.
+void VelqAudioProcessorEditor::repaintAfterModalCloses()
+{
+    const auto modalNow = juce::Component::getCurrentlyModalComponent() != nullptr;
+    if (modalWasActive && !modalNow)
+        repaint();
+    modalWasActive = modalNow;
 }
 
 void VelqAudioProcessorEditor::sliderValueChanged(juce::Slider* slider)

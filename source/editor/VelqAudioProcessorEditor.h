@@ -204,6 +204,7 @@ private:
     void installReadouts();
     bool handleKey(const juce::KeyPress& key);
     bool isSaturationGrit() const;
+    void repaintAfterModalCloses();
 
     // Linked sides and mirrored gestures (the rules live in velq::editor::LinkedSides).
     void updateLinkedAttachments();
@@ -269,6 +270,7 @@ private:
     velq::editor::LinkedSides linkedSides;
     velq::editor::ReadoutController readouts;
     std::vector<juce::Component::SafePointer<juce::Component>> helpListenedTo;
+    bool modalWasActive = false;
 
     juce::Rectangle<int> topBarArea;
 
