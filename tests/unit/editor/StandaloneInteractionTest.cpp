@@ -10,6 +10,7 @@
 namespace
 {
 constexpr int stepTimeoutMs = 8000; // per visible change; the machine may be loaded
+constexpr int appStartTimeoutMs = 60000;
 
 bool hasDisplay()
 {
@@ -60,9 +61,10 @@ public:
             return {};
         const auto* row = static_cast<const juce::uint8*>(data.getData()) + pixelOffset +
                           (size_t)p.y * (size_t)bytesPerLine;
-        const auto* px = row + (size_t)p.x * 4;
-        const auto value = lsbFirst ? (juce::uint32)juce::ByteOrder::littleEndianInt(px)
-                                    : (juce::uint32)juce::ByteOrder::bigEndianInt(px);
+        const auto* px = row + (size_t)p.x * (size_t)bytesPerPixel;
+        juce::uint32 value = 0;
+        for (int i = 0; i < bytesPerPixel; ++i)
+            value |= (juce::uint32)px[lsbFirst ? i : bytesPerPixel - 1 - i] << (8 * i);
         return juce::Colour(channel(value, masks[0]), channel(value, masks[1]),
                             channel(value, masks[2]));
     }
@@ -79,13 +81,15 @@ private:
                 static_cast<const char*>(data.getData()) + i * 4);
         };
         const auto headerSize = field(0), bitsPerPixel = field(11), colours = field(19);
+        bytesPerPixel = (int)bitsPerPixel / 8;
         width = (int)field(4);
         height = (int)field(5);
         lsbFirst = field(7) == 0;
         bytesPerLine = (int)field(12);
         masks = {field(14), field(15), field(16)};
         pixelOffset = headerSize + colours * colourEntrySize;
-        return field(2) == 2 /* ZPixmap */ && bitsPerPixel == 32 && width > 0 && height > 0 &&
+        return field(2) == 2 /* ZPixmap */ && (bitsPerPixel == 24 || bitsPerPixel == 32) &&
+               width > 0 && height > 0 && bytesPerLine >= width * bytesPerPixel &&
                pixelOffset + (size_t)bytesPerLine * (size_t)height <= data.getSize();
     }
 
@@ -100,7 +104,7 @@ private:
     }
 
     juce::MemoryBlock data;
-    int width = 0, height = 0, bytesPerLine = 0;
+    int width = 0, height = 0, bytesPerLine = 0, bytesPerPixel = 4;
     bool lsbFirst = true;
     std::array<juce::uint32, 3> masks{};
     size_t pixelOffset = 0;
@@ -159,9 +163,10 @@ std::optional<juce::Point<int>> findEditor(const ScreenDump& dump)
 }
 
 /** Repeats a screen dump until the condition holds on it or the time is up. */
-template <typename Condition> std::optional<ScreenDump> waitForScreen(Condition condition)
+template <typename Condition>
+std::optional<ScreenDump> waitForScreen(Condition condition, int timeoutMs = stepTimeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)stepTimeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     std::optional<ScreenDump> dump;
     do
     {
@@ -216,9 +221,11 @@ TEST(EditorStandaloneInteractionOnScreen, DISABLED_LinkedDragHoverAndOversamplin
 
     // The editor is up once its pink top bar is on screen.
     std::optional<juce::Point<int>> origin;
-    ASSERT_TRUE(
-        waitForScreen([&](const ScreenDump& d) { return (origin = findEditor(d)).has_value(); }))
+    ASSERT_TRUE(waitForScreen([&](const ScreenDump& d)
+                              { return (origin = findEditor(d)).has_value(); },
+                              appStartTimeoutMs))
         << "the editor never appeared";
+    juce::Thread::sleep(1000); // the first frames settle
     const auto at = [&](int x, int y) { return *origin + juce::Point<int>(x, y); };
     const auto move = [&](juce::Point<int> p) { xdotool({"mousemove", str(p.x), str(p.y)}); };
     const auto park = [&] { move(at(850, 8)); }; // bare background: no readout, no help
