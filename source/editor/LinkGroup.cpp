@@ -1,13 +1,26 @@
 #include "editor/LinkGroup.h"
 
+#include "editor/SideControls.h"
 #include "processor/ParameterLayout.h"
 
 namespace velq::editor
 {
+namespace
+{
+juce::StringArray suffixesOf(LinkGroup group)
+{
+    juce::StringArray suffixes;
+    for (const auto& knob : sideKnobs())
+        if (knob.group == group)
+            suffixes.add(knob.idBase);
+    return suffixes;
+}
+} // namespace
+
 const juce::StringArray& linkGroupSuffixes(LinkGroup group)
 {
-    static const juce::StringArray eq{ids::lowGain, ids::lowFreq, ids::highGain, ids::highFreq};
-    static const juce::StringArray sat{ids::drive, ids::mix, ids::outputTrim};
+    static const juce::StringArray eq = suffixesOf(LinkGroup::eq);
+    static const juce::StringArray sat = suffixesOf(LinkGroup::sat);
     return group == LinkGroup::eq ? eq : sat;
 }
 
@@ -18,9 +31,9 @@ const char* linkParameterId(LinkGroup group)
 
 std::optional<LinkGroup> linkGroupOf(const juce::String& suffix)
 {
-    for (auto group : {LinkGroup::eq, LinkGroup::sat})
-        if (linkGroupSuffixes(group).contains(suffix))
-            return group;
+    for (const auto& knob : sideKnobs())
+        if (suffix == knob.idBase)
+            return knob.group;
     return std::nullopt;
 }
 } // namespace velq::editor

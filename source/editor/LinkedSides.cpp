@@ -32,7 +32,7 @@ LinkedSides::~LinkedSides()
     endMirroredGestures();
 }
 
-void LinkedSides::addGroupedKnob(const juce::String& suffix, SideKnob sideA, SideKnob sideB)
+void LinkedSides::addGroupedKnob(const juce::String& suffix, KnobBinding sideA, KnobBinding sideB)
 {
     const auto group = linkGroupOf(suffix);
     jassert(group.has_value() && sideA.knob != nullptr && sideB.knob != nullptr &&

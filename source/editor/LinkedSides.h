@@ -26,7 +26,7 @@ public:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
     /** One side's knob of a group and the attachment member that binds it. */
-    struct SideKnob
+    struct KnobBinding
     {
         juce::Slider* knob = nullptr;
         std::unique_ptr<SliderAttachment>* attachment = nullptr;
@@ -37,7 +37,7 @@ public:
     ~LinkedSides();
 
     /** Registers the same grouped knob of both sides; its base name tells the group. */
-    void addGroupedKnob(const juce::String& suffix, SideKnob sideA, SideKnob sideB);
+    void addGroupedKnob(const juce::String& suffix, KnobBinding sideA, KnobBinding sideB);
     void setTrimKnobs(juce::Slider& input, juce::Slider& outputA, juce::Slider& outputB);
 
     /** Called with a side "b" knob after it was bound anew: a fresh attachment installs the
@@ -76,7 +76,7 @@ private:
     {
         juce::String suffix;
         LinkGroup group;
-        std::array<SideKnob, 2> sides;
+        std::array<KnobBinding, 2> sides;
     };
     struct Found
     {
