@@ -7,11 +7,6 @@ namespace velq::editor
 namespace
 {
 constexpr float pressPauseTravel = 1.0f; // screen pixels
-
-bool elapsed(juce::uint32 now, juce::uint32 start, juce::uint32 delay)
-{
-    return now - start >= delay; // unsigned: a counter wrap does no harm
-}
 } // namespace
 
 ReadoutController::ReadoutController(juce::Component& e, const PointerProbe& p)
@@ -76,8 +71,8 @@ void ReadoutController::helpTextChanged(juce::Component& control, const juce::St
     if (helpTarget != &control || helpText == text)
         return;
     helpText = text;
-    if (helpShown && showReadout)
-        showReadout(control, helpText);
+    if (helpShown)
+        show(control, helpText);
 }
 
 //==============================================================================
@@ -168,8 +163,7 @@ void ReadoutController::updateDragValueReadout(juce::Slider& knob)
                 self->dragReadoutTarget != target.getComponent() ||
                 !self->probe.isButtonDownOn(*target))
                 return;
-            if (self->showReadout)
-                self->showReadout(*target, readout::valueText(*target));
+            self->show(*target, readout::valueText(*target));
         });
 }
 
@@ -269,16 +263,9 @@ void ReadoutController::timeHoverValue()
     if (knob == nullptr || dragReadoutTarget != nullptr || probe.isButtonDownOn(*knob))
         return;
     if (!probe.isMouseOver(*knob, false))
-    {
         hideHoverValueReadout();
-        return;
-    }
-    if (!hoverValueShown && elapsed(probe.nowMs(), hoverValueStartMs, hoverValueDelayMs))
-    {
-        if (showReadout)
-            showReadout(*knob, readout::valueText(*knob));
-        hoverValueShown = true;
-    }
+    else if (!hoverValueShown && rested(hoverValueStartMs, hoverValueDelayMs))
+        hoverValueShown = show(*knob, readout::valueText(*knob));
 }
 
 void ReadoutController::timeHelp()
@@ -287,15 +274,20 @@ void ReadoutController::timeHelp()
     if (control == nullptr || dragReadoutTarget != nullptr)
         return;
     if (!probe.isMouseOver(*control, true))
-    {
         hideTopBarHelp();
-        return;
-    }
-    if (!helpShown && elapsed(probe.nowMs(), helpStartMs, helpDelayMs))
-    {
-        if (showReadout)
-            showReadout(*control, helpText);
-        helpShown = true;
-    }
+    else if (!helpShown && rested(helpStartMs, helpDelayMs))
+        helpShown = show(*control, helpText);
+}
+
+bool ReadoutController::rested(juce::uint32 startMs, juce::uint32 delayMs) const
+{
+    return probe.nowMs() - startMs >= delayMs; // unsigned: a counter wrap does no harm
+}
+
+bool ReadoutController::show(juce::Component& target, const juce::String& text)
+{
+    if (showReadout)
+        showReadout(target, text);
+    return true;
 }
 } // namespace velq::editor

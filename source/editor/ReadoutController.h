@@ -66,6 +66,9 @@ private:
     void detectHover();
     void timeHoverValue();
     void timeHelp();
+    bool rested(juce::uint32 startMs, juce::uint32 delayMs) const;
+    /** Shows the bubble through the owner; true, for the owner flag it sets. */
+    bool show(juce::Component& target, const juce::String& text);
 
     juce::Component& editor;
     const PointerProbe& probe;

@@ -1,8 +1,9 @@
+#include "support/VirtualDisplay.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 
 // The real Standalone app under a virtual X server, driven with real X events (xdotool) and
@@ -12,28 +13,11 @@ namespace
 constexpr int stepTimeoutMs = 8000; // per visible change; the machine may be loaded
 constexpr int appStartTimeoutMs = 60000;
 
-bool hasDisplay()
-{
-    const auto* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != 0;
-}
+using Run = velq::test::CliRun;
 
-struct Run
+Run run(const juce::StringArray& command)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run run(const juce::StringArray& command, int timeoutMs = 30000)
-{
-    juce::ChildProcess process;
-    Run result;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(timeoutMs);
-    result.exitCode = (int)process.getExitCode();
-    return result;
+    return velq::test::runCommand(command, 30000);
 }
 
 /** A screen dump in the X window dump format: a big-endian header, colour entries, then
@@ -209,7 +193,7 @@ void dragUp(juce::Point<int> from, int pixels, bool withControl)
 // Needs a window system; EditorStandaloneInteraction below runs it under a virtual X server.
 TEST(EditorStandaloneInteractionOnScreen, DISABLED_LinkedDragHoverAndOversamplingMenu)
 {
-    if (!hasDisplay())
+    if (!velq::test::hasDisplay())
         GTEST_SKIP() << "needs an X display";
     const auto home = juce::File::createTempFile("home");
     home.createDirectory();
@@ -310,29 +294,9 @@ TEST(EditorStandaloneInteractionOnScreen, DISABLED_LinkedDragHoverAndOversamplin
 // Starts this test program again under a virtual X server for the on-screen test above.
 TEST(EditorStandaloneInteraction, UnderXvfbWithRealXEvents)
 {
-    for (const auto* tool :
-         {"/usr/bin/xvfb-run", "/usr/bin/xdotool", "/usr/bin/xwd", "/usr/bin/xprop"})
-    {
-        if (!juce::File(tool).existsAsFile())
-            GTEST_SKIP() << tool << " is not installed";
-    }
-    if (hasDisplay())
-        GTEST_SKIP() << "already on a display: run the DISABLED_ test directly";
-
-    const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
-    // A bare X server has no window manager: create the atoms JUCE expects one to have made.
-    const auto script =
-        juce::String("xprop -root -f WM_PROTOCOLS 32a -set WM_PROTOCOLS WM_DELETE_WINDOW; "
-                     "xprop -root -f WM_STATE 32a -set WM_STATE WM_TAKE_FOCUS; '") +
-        self.getFullPathName() +
-        "' --gtest_also_run_disabled_tests "
-        "--gtest_filter=EditorStandaloneInteractionOnScreen.*";
-    juce::ChildProcess process;
-    ASSERT_TRUE(
-        process.start(juce::StringArray{"/usr/bin/xvfb-run", "-a", "-s",
-                                        "-noreset -screen 0 1280x1024x24", "sh", "-c", script},
-                      juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(180000);
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output;
+    if (const auto why = velq::test::whyNoVirtualDisplay({"xdotool", "xwd"}); why.isNotEmpty())
+        GTEST_SKIP() << why;
+    const auto run =
+        velq::test::runOnVirtualDisplay("EditorStandaloneInteractionOnScreen.*", 180000);
+    EXPECT_TRUE(velq::test::passedTests(run, 1)) << run.output;
 }
