@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
-#include "support/XvfbSelfRun.h"
+#include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@ template <typename Condition> void waitFor(Condition condition)
     for (int waited = 0; waited < 3000 && !condition(); waited += 20)
         velq::test::pumpMessages(20);
 }
+
 } // namespace
 
 // Needs a window system; EditorAboutFocus below runs it under a virtual X server.
@@ -51,14 +52,8 @@ TEST(EditorAboutFocusOnScreen, DISABLED_FocusReturnsToTheControlThatHadIt)
 // Starts this test program again under a virtual X server for the on-screen tests above.
 TEST(EditorAboutFocus, OnScreenUnderXvfb)
 {
-    const juce::File xvfbRun("/usr/bin/xvfb-run");
-    if (velq::test::hasDisplay() || !xvfbRun.existsAsFile() ||
-        !juce::File("/usr/bin/xprop").existsAsFile())
-        GTEST_SKIP() << "already on a display, or xvfb-run or xprop is missing";
-
-    const auto run = velq::test::runSelfUnderXvfb("EditorAboutFocusOnScreen.*");
-    ASSERT_TRUE(run.started);
-    const auto& output = run.output;
-    EXPECT_EQ(run.exitCode, 0u) << output;
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output;
+    if (const auto why = velq::test::whyNoVirtualDisplay(); why.isNotEmpty())
+        GTEST_SKIP() << why;
+    const auto run = velq::test::runOnVirtualDisplay("EditorAboutFocusOnScreen.*", 60000);
+    EXPECT_TRUE(velq::test::passedTests(run, 1)) << run.output;
 }

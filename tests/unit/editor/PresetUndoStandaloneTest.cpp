@@ -1,7 +1,7 @@
 #include "editor/EditorLayout.h"
 #include "processor/VelqAudioProcessor.h"
 #include "support/ProcessorFixture.h"
-#include "support/XvfbSelfRun.h"
+#include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -313,15 +313,9 @@ TEST(PresetUndoStandaloneOnScreen, DISABLED_MenuPickUndoAndNext)
 // Starts this test program again under a virtual X server for the on-screen test above.
 TEST(PresetUndoStandalone, UnderXvfbWithRealXEvents)
 {
-    for (const auto* tool : {"/usr/bin/xvfb-run", "/usr/bin/xprop", "/usr/bin/xdotool"})
-        if (!juce::File(tool).existsAsFile())
-            GTEST_SKIP() << tool << " is not installed (tools/setup-deps.sh installs it)";
-    if (velq::test::hasDisplay())
-        GTEST_SKIP() << "already on a display; run the DISABLED_ test directly";
+    if (const auto why = velq::test::whyNoVirtualDisplay({"xdotool"}); why.isNotEmpty())
+        GTEST_SKIP() << why;
     ASSERT_TRUE(juce::File(VELQ_STANDALONE_PATH).existsAsFile());
-
-    const auto run = velq::test::runSelfUnderXvfb("PresetUndoStandaloneOnScreen.*", 240000);
-    ASSERT_TRUE(run.started);
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output;
+    const auto run = velq::test::runOnVirtualDisplay("PresetUndoStandaloneOnScreen.*", 240000);
+    EXPECT_TRUE(velq::test::passedTests(run, 1)) << run.output;
 }
