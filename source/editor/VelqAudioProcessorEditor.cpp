@@ -111,6 +111,7 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
     configureRackButtons();
     installMirroringHandlers();
 
+    frameLog = velq::FrameLog::fromEnvironment(processor.frameLogAudio, &needleClock->counters());
     for (auto& meter : vuMeters)
         meter.setNeedleClock(needleClock.get());
     watchNeedleCovers();
@@ -537,16 +538,20 @@ void VelqAudioProcessorEditor::toggleSaturationType()
 
 void VelqAudioProcessorEditor::onDisplayFrame()
 {
+    velq::FrameLog::Scope timing(frameLog.get(), true);
     if (rack.isBypassed() != bypassedForDisplay)
         rack.setBypassed(bypassedForDisplay);
     for (auto& meter : vuMeters)
         meter.updateLevel();
     for (auto& meter : vuMeters)
         meter.syncNeedlePresentation(rack.isBypassed());
+    timing.nativeLeft = vuMeters[0].isNativeActive();
+    timing.nativeRight = vuMeters[1].isNativeActive();
 }
 
 void VelqAudioProcessorEditor::timerCallback()
 {
+    velq::FrameLog::Scope timing(frameLog.get(), false);
     // The selector's lamp follows side "a"'s type, whoever changed it.
     if (auto* sideA = processor.apvts.getRawParameterValue(velq::ids::side(0, velq::ids::satType)))
         satTypeButton.setToggleState(sideA->load() > 0.5f, juce::dontSendNotification);

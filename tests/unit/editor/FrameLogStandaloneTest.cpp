@@ -1,0 +1,125 @@
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+// The real Standalone app under a virtual X server with "VELQ_FRAME_LOG" set: it must
+// write one report per second while its window animates, and close the log cleanly.
+namespace
+{
+const juce::StringArray reportKeys{"interval_ms",
+                                   "frames",
+                                   "gap_max_ms",
+                                   "gap_p95_ms",
+                                   "gaps_gt25",
+                                   "gaps_gt50",
+                                   "callback_ms",
+                                   "callback_max_ms",
+                                   "timers",
+                                   "timer_ms",
+                                   "timer_max_ms",
+                                   "audio_blocks_per_s",
+                                   "samples_per_block",
+                                   "native_frames",
+                                   "painted_frames",
+                                   "mixed_frames",
+                                   "refresh_hz",
+                                   "screen_max_fps",
+                                   "needle_presents_per_s",
+                                   "needle_gap_max_ms",
+                                   "needle_cpu_ms",
+                                   "dropped"};
+
+juce::StringPairArray parseReport(const juce::String& line)
+{
+    juce::StringPairArray fields;
+    juce::StringArray keys;
+    for (const auto& token : juce::StringArray::fromTokens(line, " ", ""))
+    {
+        keys.add(token.upToFirstOccurrenceOf("=", false, false));
+        fields.set(keys[keys.size() - 1], token.fromFirstOccurrenceOf("=", false, false));
+    }
+    return keys == reportKeys ? fields : juce::StringPairArray();
+}
+
+bool hasMatplotlib()
+{
+    juce::ChildProcess check;
+    return check.start(juce::StringArray{"/usr/bin/python3", "-c", "import matplotlib"}) &&
+           check.waitForProcessToFinish(60000) && check.getExitCode() == 0;
+}
+} // namespace
+
+TEST(EditorFrameLogStandalone, WritesOneReportPerSecondAndPlotsIt)
+{
+    const juce::File xvfbRun("/usr/bin/xvfb-run");
+    const juce::File standalone(VELQ_STANDALONE_PATH);
+    if (!xvfbRun.existsAsFile() || !juce::File("/usr/bin/xwininfo").existsAsFile())
+        GTEST_SKIP() << "xvfb-run or xwininfo is not installed";
+    ASSERT_TRUE(standalone.existsAsFile()) << standalone.getFullPathName();
+
+    const auto home = juce::File::createTempFile("home");
+    home.createDirectory();
+    const auto log = home.getChildFile("frames.log");
+    // SIGINT makes the app quit through its message loop, so the editor closes the log.
+    const auto script =
+        "HOME='" + home.getFullPathName() + "' VELQ_FRAME_LOG='" + log.getFullPathName() + "' '" +
+        standalone.getFullPathName() +
+        "' >/dev/null 2>&1 & app=$!; "
+        "for i in $(seq 40); do xwininfo -root -tree | grep -q '\"VELQ\"' && break; sleep 0.25; "
+        "done; sleep 3.6; kill -INT $app; "
+        "for i in $(seq 40); do kill -0 $app 2>/dev/null || break; sleep 0.25; done; "
+        "if kill -0 $app 2>/dev/null; then echo VELQ-HUNG; kill -9 $app; fi; wait $app";
+    juce::ChildProcess process;
+    ASSERT_TRUE(process.start(juce::StringArray{xvfbRun.getFullPathName(), "-a", "-s",
+                                                "-screen 0 1600x1200x24", "sh", "-c", script},
+                              juce::ChildProcess::wantStdOut));
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(60000);
+    EXPECT_FALSE(output.contains("VELQ-HUNG")) << "the app did not close after SIGINT";
+
+    juce::StringArray lines;
+    lines.addLines(log.loadFileAsString());
+    lines.removeEmptyStrings();
+    ASSERT_GE(lines.size(), 3) << output;
+
+    int animated = 0;
+    for (const auto& line : lines)
+    {
+        const auto report = parseReport(line);
+        ASSERT_EQ(report.size(), reportKeys.size()) << "fields out of order: " << line;
+        const auto intervalMs = report["interval_ms"].getDoubleValue();
+        const auto frames = report["frames"].getIntValue();
+        EXPECT_GT(intervalMs, 900.0) << line;
+        EXPECT_LT(intervalMs, 2500.0) << line;
+        EXPECT_GT(report["timers"].getIntValue(), 0) << "the 16 ms timer is timed: " << line;
+        // Without a display link every frame is painted and no refresh figure exists.
+        EXPECT_EQ(report["painted_frames"].getIntValue(), frames) << line;
+        EXPECT_EQ(report["refresh_hz"], "0.000") << line;
+        EXPECT_EQ(report["needle_presents_per_s"], "0.000") << line;
+        if (frames == 0)
+            continue;
+        ++animated;
+        const auto framesPerSecond = frames * 1000.0 / intervalMs;
+        EXPECT_GT(framesPerSecond, 10.0) << line;
+        EXPECT_LT(framesPerSecond, 250.0) << line;
+        EXPECT_GT(report["gap_max_ms"].getDoubleValue(), 0.0) << line;
+        EXPECT_LE(report["gap_p95_ms"].getDoubleValue(), report["gap_max_ms"].getDoubleValue());
+    }
+    EXPECT_GE(animated, 2) << "the display-frame callback did not run";
+
+    if (hasMatplotlib())
+    {
+        const auto png = home.getChildFile("frames.png");
+        juce::ChildProcess plot;
+        ASSERT_TRUE(plot.start(juce::StringArray{
+            "/usr/bin/python3", juce::String(VELQ_SOURCE_DIR) + "/tools/plot-frame-log.py",
+            log.getFullPathName(), png.getFullPathName()}));
+        const auto plotOutput = plot.readAllProcessOutput();
+        plot.waitForProcessToFinish(60000);
+        EXPECT_EQ(plot.getExitCode(), 0u) << plotOutput;
+        juce::MemoryBlock image;
+        ASSERT_TRUE(png.loadFileAsData(image));
+        EXPECT_TRUE(image.getSize() > 8 && memcmp(image.getData(), "\x89PNG", 4) == 0);
+    }
+    home.deleteRecursively();
+}
