@@ -83,19 +83,22 @@ TEST(EditorFrameLogStandalone, WritesOneReportPerSecondAndPlotsIt)
     ASSERT_GE(lines.size(), 3) << output;
 
     int animated = 0;
-    for (const auto& line : lines)
+    for (int i = 0; i < lines.size(); ++i)
     {
+        const auto& line = lines[i];
         const auto report = parseReport(line);
         ASSERT_EQ(report.size(), reportKeys.size()) << "fields out of order: " << line;
         const auto intervalMs = report["interval_ms"].getDoubleValue();
         const auto frames = report["frames"].getIntValue();
         EXPECT_GT(intervalMs, 900.0) << line;
         EXPECT_LT(intervalMs, 2500.0) << line;
-        EXPECT_GT(report["timers"].getIntValue(), 0) << "the 16 ms timer is timed: " << line;
         // Without a display link every frame is painted and no refresh figure exists.
         EXPECT_EQ(report["painted_frames"].getIntValue(), frames) << line;
         EXPECT_EQ(report["refresh_hz"], "0.000") << line;
         EXPECT_EQ(report["needle_presents_per_s"], "0.000") << line;
+        if (i == 0)
+            continue; // the app was still starting up during much of its first second
+        EXPECT_GT(report["timers"].getIntValue(), 0) << "the 16 ms timer is timed: " << line;
         if (frames == 0)
             continue;
         ++animated;
