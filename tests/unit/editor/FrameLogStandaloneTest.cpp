@@ -1,4 +1,4 @@
-#include <juce_core/juce_core.h>
+#include "support/XvfbStandalone.h"
 
 #include <gtest/gtest.h>
 
@@ -51,30 +51,20 @@ bool hasMatplotlib()
 
 TEST(EditorFrameLogStandalone, WritesOneReportPerSecondAndPlotsIt)
 {
-    const juce::File xvfbRun("/usr/bin/xvfb-run");
-    const juce::File standalone(VELQ_STANDALONE_PATH);
-    if (!xvfbRun.existsAsFile() || !juce::File("/usr/bin/xwininfo").existsAsFile())
+    if (!velq::test::canRunStandaloneUnderXvfb())
         GTEST_SKIP() << "xvfb-run or xwininfo is not installed";
-    ASSERT_TRUE(standalone.existsAsFile()) << standalone.getFullPathName();
+    ASSERT_TRUE(juce::File(VELQ_STANDALONE_PATH).existsAsFile()) << VELQ_STANDALONE_PATH;
 
     const auto home = juce::File::createTempFile("home");
     home.createDirectory();
     const auto log = home.getChildFile("frames.log");
     // SIGINT makes the app quit through its message loop, so the editor closes the log.
-    const auto script =
-        "HOME='" + home.getFullPathName() + "' VELQ_FRAME_LOG='" + log.getFullPathName() + "' '" +
-        standalone.getFullPathName() +
-        "' >/dev/null 2>&1 & app=$!; "
-        "for i in $(seq 40); do xwininfo -root -tree | grep -q '\"VELQ\"' && break; sleep 0.25; "
-        "done; sleep 3.6; kill -INT $app; "
+    const auto output = velq::test::runStandaloneUnderXvfb(
+        home,
+        "sleep 3.6; kill -INT $app; "
         "for i in $(seq 40); do kill -0 $app 2>/dev/null || break; sleep 0.25; done; "
-        "if kill -0 $app 2>/dev/null; then echo VELQ-HUNG; kill -9 $app; fi; wait $app";
-    juce::ChildProcess process;
-    ASSERT_TRUE(process.start(juce::StringArray{xvfbRun.getFullPathName(), "-a", "-s",
-                                                "-screen 0 1600x1200x24", "sh", "-c", script},
-                              juce::ChildProcess::wantStdOut));
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
+        "if kill -0 $app 2>/dev/null; then echo VELQ-HUNG; kill -9 $app; fi; wait $app",
+        "VELQ_FRAME_LOG='" + log.getFullPathName() + "'");
     EXPECT_FALSE(output.contains("VELQ-HUNG")) << "the app did not close after SIGINT";
 
     juce::StringArray lines;

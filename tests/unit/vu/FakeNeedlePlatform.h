@@ -11,6 +11,24 @@
 
 namespace velq::test
 {
+/** The geometry of a 286-unit meter, placed at a frame origin in the host view. */
+inline vu::NeedleGeometry meterGeometry(float frameX = 0.0f, float frameY = 0.0f)
+{
+    vu::NeedleGeometry g;
+    g.frameX = frameX;
+    g.frameY = frameY;
+    g.frameWidth = g.frameHeight = 286.0f;
+    g.baseX = g.pivotX = 143.0f;
+    g.baseY = 160.0f;
+    g.pivotY = 158.0f;
+    g.length = 89.0f;
+    g.startAngle = 137.0f;
+    g.endAngle = 43.0f;
+    g.lineWidth = 2.6f;
+    g.pivotDiameter = 6.5f;
+    return g;
+}
+
 /** A needle layer that remembers the last segment the clock set. */
 struct FakeStroke : vu::NeedleStroke
 {

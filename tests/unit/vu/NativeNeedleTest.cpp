@@ -14,21 +14,7 @@ namespace
 {
 NeedleGeometry someGeometry()
 {
-    NeedleGeometry g;
-    g.frameX = 10.0f;
-    g.frameY = 20.0f;
-    g.frameWidth = 286.0f;
-    g.frameHeight = 286.0f;
-    g.baseX = 143.0f;
-    g.baseY = 160.0f;
-    g.pivotX = 143.0f;
-    g.pivotY = 158.0f;
-    g.length = 89.0f;
-    g.startAngle = 137.0f;
-    g.endAngle = 43.0f;
-    g.lineWidth = 2.6f;
-    g.pivotDiameter = 6.5f;
-    return g;
+    return velq::test::meterGeometry(10.0f, 20.0f);
 }
 
 NativeNeedle::Presentation presentation(NeedleGeometry g = someGeometry(), float level = 0.25f)

@@ -12,24 +12,10 @@
 using namespace velq::vu;
 using velq::test::FakeDisplayLink;
 using velq::test::FakeLayers;
+using velq::test::meterGeometry;
 
 namespace
 {
-NeedleGeometry meterGeometry()
-{
-    NeedleGeometry g;
-    g.frameWidth = g.frameHeight = 286.0f;
-    g.baseX = g.pivotX = 143.0f;
-    g.baseY = 160.0f;
-    g.pivotY = 158.0f;
-    g.length = 89.0f;
-    g.startAngle = 137.0f;
-    g.endAngle = 43.0f;
-    g.lineWidth = 2.6f;
-    g.pivotDiameter = 6.5f;
-    return g;
-}
-
 template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 5000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

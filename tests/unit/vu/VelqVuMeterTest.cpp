@@ -43,6 +43,16 @@ struct VuMeterTest : ::testing::Test
         platform->layerBacked = false;
     }
 
+    /** Puts the meter into a shown parent, with the clock and a layer that accepts it. */
+    void placeIn(juce::Component& parent)
+    {
+        parent.setBounds(0, 0, 600, 600);
+        parent.setVisible(true);
+        parent.addAndMakeVisible(meter);
+        meter.setNeedleClock(&clock);
+        platform->layerBacked = true;
+    }
+
     juce::Image paintAt(float pixelScale = 1.0f)
     {
         juce::Image image(juce::Image::ARGB, (int)(286 * pixelScale), (int)(286 * pixelScale),
@@ -173,11 +183,7 @@ TEST_F(VuMeterTest, BypassColoursReachTheNativeNeedle)
 TEST_F(VuMeterTest, CoversDecideBetweenCutOutAndPaintedNeedle)
 {
     juce::Component parent;
-    parent.setBounds(0, 0, 600, 600);
-    parent.setVisible(true);
-    parent.addAndMakeVisible(meter);
-    meter.setNeedleClock(&clock);
-    platform->layerBacked = true;
+    placeIn(parent);
     const auto dial = VuDialGeometry::forSize(286, 286);
     const auto overScale = dial.pointAt(0.5f, dial.scaleRadius).roundToInt();
 
@@ -216,11 +222,7 @@ TEST_F(VuMeterTest, CoversDecideBetweenCutOutAndPaintedNeedle)
 TEST_F(VuMeterTest, AnyOtherComponentOverTheSweepForcesThePaintedNeedleInTheSameFrame)
 {
     juce::Component parent;
-    parent.setBounds(0, 0, 600, 600);
-    parent.setVisible(true);
-    parent.addAndMakeVisible(meter);
-    meter.setNeedleClock(&clock);
-    platform->layerBacked = true;
+    placeIn(parent);
     meter.syncNeedlePresentation(false);
     ASSERT_TRUE(meter.isNativeActive());
     meter.repaints.clear();
