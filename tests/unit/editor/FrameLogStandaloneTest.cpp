@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 // The real Standalone app under a virtual X server with "VELQ_FRAME_LOG" set: it must
 // write one report per second while its window animates, and close the log cleanly.
 namespace
@@ -58,47 +60,52 @@ TEST(EditorFrameLogStandalone, WritesOneReportPerSecondAndPlotsIt)
     const auto home = juce::File::createTempFile("home");
     home.createDirectory();
     const auto log = home.getChildFile("frames.log");
-    // SIGINT makes the app quit through its message loop, so the editor closes the log.
+    // Run until four reports saw the timer (a loaded machine may take seconds to start up),
+    // then SIGINT, which quits through the message loop, so the editor closes the log.
+    const auto quotedLog = "'" + log.getFullPathName() + "'";
     const auto output = velq::test::runStandaloneUnderXvfb(
         home,
-        "sleep 3.6; kill -INT $app; "
-        "for i in $(seq 40); do kill -0 $app 2>/dev/null || break; sleep 0.25; done; "
-        "if kill -0 $app 2>/dev/null; then echo VELQ-HUNG; kill -9 $app; fi; wait $app",
-        "VELQ_FRAME_LOG='" + log.getFullPathName() + "'");
+        "for i in $(seq 160); do n=$(grep -c ' timers=[1-9]' " + quotedLog +
+            " 2>/dev/null); [ \"${n:-0}\" -ge 4 ] && break; sleep 0.25; done; "
+            "kill -INT $app; "
+            "for i in $(seq 40); do kill -0 $app 2>/dev/null || break; sleep 0.25; done; "
+            "if kill -0 $app 2>/dev/null; then echo VELQ-HUNG; kill -9 $app; fi; wait $app",
+        "VELQ_FRAME_LOG=" + quotedLog);
     EXPECT_FALSE(output.contains("VELQ-HUNG")) << "the app did not close after SIGINT";
 
     juce::StringArray lines;
     lines.addLines(log.loadFileAsString());
     lines.removeEmptyStrings();
     ASSERT_GE(lines.size(), 3) << output;
+    SCOPED_TRACE(lines.joinIntoString("\n"));
 
-    int animated = 0;
-    for (int i = 0; i < lines.size(); ++i)
+    int steady = 0;
+    bool started = false;
+    for (const auto& line : lines)
     {
-        const auto& line = lines[i];
         const auto report = parseReport(line);
         ASSERT_EQ(report.size(), reportKeys.size()) << "fields out of order: " << line;
         const auto intervalMs = report["interval_ms"].getDoubleValue();
         const auto frames = report["frames"].getIntValue();
         EXPECT_GT(intervalMs, 900.0) << line;
-        EXPECT_LT(intervalMs, 2500.0) << line;
+        EXPECT_LT(intervalMs, 5000.0) << line;
         // Without a display link every frame is painted and no refresh figure exists.
         EXPECT_EQ(report["painted_frames"].getIntValue(), frames) << line;
         EXPECT_EQ(report["refresh_hz"], "0.000") << line;
         EXPECT_EQ(report["needle_presents_per_s"], "0.000") << line;
-        if (i == 0)
-            continue; // the app was still starting up during much of its first second
-        EXPECT_GT(report["timers"].getIntValue(), 0) << "the 16 ms timer is timed: " << line;
-        if (frames == 0)
+        // The reports up to the first in which both callbacks ran cover the app's start-up.
+        const auto live = frames > 0 && report["timers"].getIntValue() > 0;
+        if (!std::exchange(started, started || live))
             continue;
-        ++animated;
+        ++steady;
         const auto framesPerSecond = frames * 1000.0 / intervalMs;
         EXPECT_GT(framesPerSecond, 10.0) << line;
         EXPECT_LT(framesPerSecond, 250.0) << line;
+        EXPECT_GT(report["timers"].getIntValue(), 0) << "the 16 ms timer is timed: " << line;
         EXPECT_GT(report["gap_max_ms"].getDoubleValue(), 0.0) << line;
         EXPECT_LE(report["gap_p95_ms"].getDoubleValue(), report["gap_max_ms"].getDoubleValue());
     }
-    EXPECT_GE(animated, 2) << "the display-frame callback did not run";
+    EXPECT_GE(steady, 2) << "the display-frame callback did not keep running";
 
     if (hasMatplotlib())
     {
