@@ -49,10 +49,7 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
 
     setLookAndFeel(&hardwareLookAndFeel);
 
-    for (auto* parameter : processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter))
-            if (!velq::workflowParameterIds().contains(withId->paramID))
-                musicalParameterIds.add(withId->paramID);
+    musicalParameterIds = velq::parameterIdsWhere(false);
 
     setWantsKeyboardFocus(true);
     addKeyListener(this);
