@@ -12,7 +12,7 @@ apt_packages=(
     libcurl4-gnutls-dev libgtk-3-dev libwebkit2gtk-4.0-dev
     googletest libgtest-dev libbenchmark-dev
     lv2-dev liblilv-dev lilv-utils sordi
-    xvfb x11-utils
+    xvfb x11-utils x11-apps xdotool
     python3 python3-numpy python3-pil python3-matplotlib
 )
 # Node may come from elsewhere than Debian (its npm then conflicts with Debian's).
