@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/CliRunner.h"
+
 #include <juce_core/juce_core.h>
 
 namespace velq::test
@@ -24,13 +26,9 @@ inline juce::String runStandaloneUnderXvfb(const juce::File& home, const juce::S
         "for i in $(seq 40); do xwininfo -root -tree | grep -q '\"VELQ\"' && break; sleep 0.25; "
         "done; " +
         snippet;
-    juce::ChildProcess process;
-    if (!process.start(juce::StringArray{"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1600x1200x24",
-                                         "sh", "-c", script},
-                       juce::ChildProcess::wantStdOut))
-        return {};
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    return output;
+    return runCommand(
+               {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", "sh", "-c", script},
+               60000)
+        .output;
 }
 } // namespace velq::test

@@ -45,9 +45,7 @@ juce::StringPairArray parseReport(const juce::String& line)
 
 bool hasMatplotlib()
 {
-    juce::ChildProcess check;
-    return check.start(juce::StringArray{"/usr/bin/python3", "-c", "import matplotlib"}) &&
-           check.waitForProcessToFinish(60000) && check.getExitCode() == 0;
+    return velq::test::runCommand({"/usr/bin/python3", "-c", "import matplotlib"}).exitCode == 0;
 }
 } // namespace
 
@@ -110,13 +108,10 @@ TEST(EditorFrameLogStandalone, WritesOneReportPerSecondAndPlotsIt)
     if (hasMatplotlib())
     {
         const auto png = home.getChildFile("frames.png");
-        juce::ChildProcess plot;
-        ASSERT_TRUE(plot.start(juce::StringArray{
-            "/usr/bin/python3", juce::String(VELQ_SOURCE_DIR) + "/tools/plot-frame-log.py",
-            log.getFullPathName(), png.getFullPathName()}));
-        const auto plotOutput = plot.readAllProcessOutput();
-        plot.waitForProcessToFinish(60000);
-        EXPECT_EQ(plot.getExitCode(), 0u) << plotOutput;
+        const auto plot = velq::test::runCommand(
+            {"/usr/bin/python3", juce::String(VELQ_SOURCE_DIR) + "/tools/plot-frame-log.py",
+             log.getFullPathName(), png.getFullPathName()});
+        EXPECT_EQ(plot.exitCode, 0) << plot.output;
         juce::MemoryBlock image;
         ASSERT_TRUE(png.loadFileAsData(image));
         EXPECT_TRUE(image.getSize() > 8 && memcmp(image.getData(), "\x89PNG", 4) == 0);
