@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FrameLog.h"
 #include "editor/LinkGroup.h"
 #include "editor/LinkedSides.h"
 #include "editor/PointerProbe.h"
@@ -134,6 +135,7 @@ public:
     juce::Rectangle<int> getTopBarArea() const noexcept { return topBarArea; }
     juce::String getPresetButtonText() const { return presetButton.getButtonText(); }
     bool isBypassedForDisplay() const noexcept { return bypassedForDisplay; }
+    bool hasFrameLog() const noexcept { return frameLog != nullptr; }
 
     /** The direct children that resized() places on the canvas, by their member names. */
     std::vector<std::pair<juce::String, juce::Component*>> namedCanvasChildren();
@@ -245,6 +247,7 @@ private:
     bool bypassedForDisplay = false;
 
     VelqReadoutBubble readoutBubble;
+    std::unique_ptr<velq::FrameLog> frameLog; // declared before vblank, which goes first
     juce::VBlankAttachment vblank;
     NeedleCoverWatcher needleCoverWatcher;
     std::vector<juce::Component*> coveredComponents;
