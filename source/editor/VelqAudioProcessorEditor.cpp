@@ -81,6 +81,7 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
     installMirroringHandlers();
     installReadouts();
 
+    frameLog = velq::FrameLog::fromEnvironment(processor.frameLogAudio, &needleClock->counters());
     for (auto& meter : vuMeters)
         meter.setNeedleClock(needleClock.get());
     watchNeedleCovers();
@@ -512,16 +513,20 @@ bool VelqAudioProcessorEditor::isSaturationGrit() const
 
 void VelqAudioProcessorEditor::onDisplayFrame()
 {
+    velq::FrameLog::Scope timing(frameLog.get(), true);
     if (rack.isBypassed() != bypassedForDisplay)
         rack.setBypassed(bypassedForDisplay);
     for (auto& meter : vuMeters)
         meter.updateLevel();
     for (auto& meter : vuMeters)
         meter.syncNeedlePresentation(rack.isBypassed());
+    timing.nativeLeft = vuMeters[0].isNativeActive();
+    timing.nativeRight = vuMeters[1].isNativeActive();
 }
 
 void VelqAudioProcessorEditor::timerCallback()
 {
+    velq::FrameLog::Scope timing(frameLog.get(), false);
     // The selector's lamp follows side "a"'s type, whoever changed it.
     satTypeButton.setToggleState(isSaturationGrit(), juce::dontSendNotification);
     // Link changes from automation, presets or undo show within one tick.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditHistory.h"
+#include "editor/FrameLog.h"
 #include "editor/LinkGroup.h"
 #include "editor/LinkedSides.h"
 #include "editor/PointerProbe.h"
@@ -136,6 +137,7 @@ public:
     juce::Rectangle<int> getTopBarArea() const noexcept { return topBarArea; }
     juce::String getPresetButtonText() const { return presetButton.getButtonText(); }
     bool isBypassedForDisplay() const noexcept { return bypassedForDisplay; }
+    bool hasFrameLog() const noexcept { return frameLog != nullptr; }
     velq::editor::PresetBrowser& getPresetBrowser() noexcept { return presetBrowser; }
     velq::editor::EditHistory& getEditHistory() noexcept { return editHistory; }
 
@@ -257,6 +259,7 @@ private:
     bool bypassedForDisplay = false;
 
     VelqReadoutBubble readoutBubble;
+    std::unique_ptr<velq::FrameLog> frameLog; // declared before vblank, which goes first
     juce::VBlankAttachment vblank;
     NeedleCoverWatcher needleCoverWatcher;
     std::vector<juce::Component*> coveredComponents;
