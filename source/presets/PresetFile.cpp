@@ -1,6 +1,6 @@
 #include "PresetFile.h"
 
-#include "SafeXmlReader.h"
+#include "state/SafeXmlReader.h"
 #include "VelqPresetManager.h"
 #include "WorkflowParameters.h"
 

@@ -1,6 +1,6 @@
 #include "ProcessorState.h"
 
-#include "presets/SafeXmlReader.h"
+#include "state/SafeXmlReader.h"
 
 #include <cmath>
 #include <cstdlib>
