@@ -1,7 +1,7 @@
 #include "PresetTestSupport.h"
 
 #include "presets/PresetFile.h"
-#include "presets/SafeXmlReader.h"
+#include "state/SafeXmlReader.h"
 
 #include <functional>
 
