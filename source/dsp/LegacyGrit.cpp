@@ -84,6 +84,40 @@ void LegacyGrit<T>::setVintageShelf(const BiquadCoefficients<T>& coefficients) n
     vintage.setCoefficients(coefficients);
 }
 
+template <> LegacyGrit<Double2>::Shaper LegacyGrit<Double2>::shaperFor(Double2 q) noexcept
+{
+    // Per side, as in the single-side model; a side without drive gets the identity shaper.
+    const auto lane0 = LegacyGrit<double>::shaperFor(q.lane(0));
+    const auto lane1 = LegacyGrit<double>::shaperFor(q.lane(1));
+    Shaper s;
+    s.k0 = Double2::of(lane0.k0, lane1.k0);
+    s.k1 = Double2::of(lane0.k1, lane1.k1);
+    s.offset = Double2::of(lane0.offset, lane1.offset);
+    s.k2 = Double2::of(lane0.k2, lane1.k2);
+    s.mix = Double2::of(lane0.mix, lane1.mix);
+    s.disabled = lane0.disabled && lane1.disabled;
+    return s;
+}
+
+template <> void LegacyGrit<double>::updateShaper(double normalisedDrive) noexcept
+{
+    if (normalisedDrive != shaperDrive)
+    {
+        shaper = shaperFor(normalisedDrive);
+        shaperDrive = normalisedDrive;
+    }
+}
+
+template <> void LegacyGrit<Double2>::updateShaper(Double2 normalisedDrive) noexcept
+{
+    if (normalisedDrive.lane(0) != shaperDrive.lane(0) ||
+        normalisedDrive.lane(1) != shaperDrive.lane(1))
+    {
+        shaper = shaperFor(normalisedDrive);
+        shaperDrive = normalisedDrive;
+    }
+}
+
 template <typename T> typename LegacyGrit<T>::Shaper LegacyGrit<T>::shaperFor(T q) noexcept
 {
     using legacygrit::cubicInDrive;
@@ -109,23 +143,35 @@ template <typename T> T LegacyGrit<T>::shape(T u) const noexcept
 {
     if (shaper.disabled)
         return u;
-    const auto slope = static_cast<T>(legacygrit::shaperSlope);
-    const T z = std::tanh(slope * (shaper.k0 * u + shaper.k1)) /
-                    static_cast<T>(legacygrit::shaperNormaliser) -
-                shaper.offset;
+    const T slope = legacygrit::shaperSlope;
+    const T z =
+        MathFor<T>::tanh(slope * (shaper.k0 * u + shaper.k1)) / T(legacygrit::shaperNormaliser) -
+        shaper.offset;
     return (T(1) - shaper.mix) * u + shaper.mix * (z - shaper.k2 * z * z * z);
 }
 
 template <typename T> T LegacyGrit<T>::process(T x, T normalisedDrive, T driveGain) noexcept
 {
-    const T amount = std::min(T(3) * normalisedDrive, T(1));
-    if (normalisedDrive != shaperDrive)
-    {
-        shaper = shaperFor(normalisedDrive);
-        shaperDrive = normalisedDrive;
-    }
+    const T amount = min(T(3) * normalisedDrive, T(1));
+    updateShaper(normalisedDrive);
 
     T u = x;
+    // With every filter fully in (drive from 6 dB on) the blends are identities: the pair
+    // form skips them, which changes the result by rounding only.
+    if (laneCount < T >> 1 && !anyLane(lessThan(amount, T(1))))
+    {
+        for (std::size_t n = 0; n < preFilterCount; ++n)
+            u = voicing[n].process(u);
+        u = shape(u * driveGain);
+        for (std::size_t n = preFilterCount; n < voicing.size(); ++n)
+            u = voicing[n].process(u);
+        const T shaped = vintage.process(u);
+        const T blocked = dcCoefficient * dcLastOutput + shaped - dcLastInput;
+        dcLastInput = shaped;
+        dcLastOutput = blocked;
+        return blocked;
+    }
+
     for (std::size_t n = 0; n < preFilterCount; ++n)
         u = blendThrough(voicing[n], u, amount);
     u = shape(u * driveGain);
@@ -139,6 +185,14 @@ template <typename T> T LegacyGrit<T>::process(T x, T normalisedDrive, T driveGa
     return shaped + (blocked - shaped) * amount;
 }
 
+template <typename T>
+void LegacyGrit<T>::process(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
+                            int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = process(in[i], normalisedDrive[i], driveGain[i]);
+}
+
 template <typename T> void LegacyGrit<T>::reset() noexcept
 {
     for (auto& filter : voicing)
@@ -148,5 +202,6 @@ template <typename T> void LegacyGrit<T>::reset() noexcept
 }
 
 template class LegacyGrit<double>;
+template class LegacyGrit<Double2>;
 
 } // namespace velq

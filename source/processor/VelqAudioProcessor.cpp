@@ -589,8 +589,13 @@ void VelqAudioProcessor::processSaturationStage(float* left, float* right, int n
     const bool midSide = applied.satMode == 1;
     if (midSide)
         encodeMidSide(left, right, numSamples);
-    processSide(left, numSamples, 0);
-    processSide(right, numSamples, 1);
+    setSideTargets(0);
+    setSideTargets(1);
+    // Both sides run together: the models process the two channels in one register.
+    velq::SaturationSide::processPair(sideFilters[0].saturation, sideFilters[1].saturation, left,
+                                      right, numSamples);
+    feedMeter(0, left, numSamples, processingRate, metersSilent);
+    feedMeter(1, right, numSamples, processingRate, metersSilent);
     if (midSide)
         encodeMidSide(left, right, numSamples); // the same matrix decodes
 }
@@ -603,14 +608,12 @@ velq::SaturationSettings VelqAudioProcessor::readSaturationSettings(int side) co
             raw.outputTrim[source]->load(std::memory_order_relaxed), isOn(raw.autoGain)};
 }
 
-void VelqAudioProcessor::processSide(float* samples, int numSamples, int side)
+void VelqAudioProcessor::setSideTargets(int side)
 {
     auto& saturation = sideFilters[(size_t)side].saturation;
     saturation.setCharacter(applied.satType[(size_t)side] == 1 ? velq::SaturationCharacter::grit
                                                                : velq::SaturationCharacter::cream);
     saturation.setTargets(readSaturationSettings(side));
-    saturation.process(samples, numSamples);
-    feedMeter(side, samples, numSamples, processingRate, metersSilent);
 }
 
 void VelqAudioProcessor::updateSaturationToneFilters()

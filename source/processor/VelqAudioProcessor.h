@@ -141,7 +141,7 @@ private:
     void updateFilters();
     void processEq(float* samples, int numSamples, int side);
     void processSaturationStage(float* left, float* right, int numSamples);
-    void processSide(float* samples, int numSamples, int side);
+    void setSideTargets(int side);
     void updateSaturationToneFilters();
     void applyOversamplingFactorChange(int slot, double sampleRate, bool reset);
     void resetSaturationState();
