@@ -27,9 +27,8 @@ constexpr double clipperRoot = 0.24167258689996515;
 
 /** (a^p + 1)^(-1/p), written with exp and log: two calls of pow per sample were the largest
     cost of the model. */
-template <typename V> V clipperScale(V magnitude) noexcept
+template <typename V, typename Math = MathFor<V>> V clipperScale(V magnitude) noexcept
 {
-    using Math = MathFor<V>;
     const V powered = Math::exp(V(clipperExponent) * Math::log(magnitude));
     return Math::exp(V(-clipperRoot) * Math::log1p(powered));
 }
@@ -63,6 +62,29 @@ template <typename V> struct Voice
         fn(dcBlocker, others.dcBlocker...);
     }
 
+    static void clip(const V* driven, V* clipped, int numSamples) noexcept
+    {
+        int i = 0;
+        if constexpr (std::is_same_v<V, Double2>)
+            for (; i + 4 <= numSamples; i += 4)
+            {
+                // Four samples at once: their transcendental chains interleave.
+                using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
+                const Quad z = Quad({driven[i], driven[i + 1]}, {driven[i + 2], driven[i + 3]}) +
+                               Quad(clipperBias);
+                const Quad c = z * clipperScale<Quad, FastMath>(abs(z));
+                clipped[i] = c.a.a;
+                clipped[i + 1] = c.a.b;
+                clipped[i + 2] = c.b.a;
+                clipped[i + 3] = c.b.b;
+            }
+        for (; i < numSamples; ++i)
+        {
+            const V z = driven[i] + V(clipperBias);
+            clipped[i] = z * clipperScale(abs(z));
+        }
+    }
+
     /** Up to controlInterval samples in place. The clipper runs as a pass of its own, so the
         transcendental chains of neighbouring samples overlap instead of waiting on the
         filters. */
@@ -72,11 +94,7 @@ template <typename V> struct Voice
         V clipped[controlInterval];
         for (int i = 0; i < numSamples; ++i)
             driven[i] = inputGain * preEmphasis.process(samples[i]);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const V z = driven[i] + V(clipperBias);
-            clipped[i] = z * clipperScale(abs(z));
-        }
+        clip(driven, clipped, numSamples);
         for (int i = 0; i < numSamples; ++i)
         {
             const V low = lowPass.process(driven[i]);

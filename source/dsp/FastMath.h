@@ -95,6 +95,54 @@ VELQ_ALWAYS_INLINE Double2 splitExponent(Double2 x, Double2& exponent) noexcept
 }
 #endif
 
+/** Two values side by side (Twin<Double2> holds four doubles, Twin<Twin<Double2>> eight):
+    run through exp and log, the halves' dependency chains interleave instruction by
+    instruction, which keeps the core busy where one chain alone would wait on the latency
+    of each step. */
+template <typename V> struct Twin
+{
+    V a, b;
+
+    Twin() noexcept = default;
+    Twin(double x) noexcept : a(x), b(x) {}
+    Twin(V first, V second) noexcept : a(first), b(second) {}
+};
+
+#define VELQ_TWIN_BINARY(name, expression)                                                         \
+    template <typename V> VELQ_ALWAYS_INLINE Twin<V> name(Twin<V> x, Twin<V> y) noexcept           \
+    {                                                                                              \
+        const auto f = [](V p, V q) { return expression; };                                        \
+        return {f(x.a, y.a), f(x.b, y.b)};                                                         \
+    }
+VELQ_TWIN_BINARY(operator+, p + q)
+VELQ_TWIN_BINARY(operator-, p - q)
+VELQ_TWIN_BINARY(operator*, p* q)
+VELQ_TWIN_BINARY(operator/, p / q)
+VELQ_TWIN_BINARY(min, min(p, q))
+VELQ_TWIN_BINARY(max, max(p, q))
+VELQ_TWIN_BINARY(lessThan, lessThan(p, q))
+VELQ_TWIN_BINARY(copySign, copySign(p, q))
+#undef VELQ_TWIN_BINARY
+
+template <typename V> VELQ_ALWAYS_INLINE Twin<V> abs(Twin<V> x) noexcept
+{
+    return {abs(x.a), abs(x.b)};
+}
+template <typename V>
+VELQ_ALWAYS_INLINE Twin<V> select(Twin<V> mask, Twin<V> ifTrue, Twin<V> ifFalse) noexcept
+{
+    return {select(mask.a, ifTrue.a, ifFalse.a), select(mask.b, ifTrue.b, ifFalse.b)};
+}
+template <typename V> VELQ_ALWAYS_INLINE Twin<V> powerOfTwo(Twin<V> t) noexcept
+{
+    return {powerOfTwo(t.a), powerOfTwo(t.b)};
+}
+template <typename V>
+VELQ_ALWAYS_INLINE Twin<V> splitExponent(Twin<V> x, Twin<V>& exponent) noexcept
+{
+    return {splitExponent(x.a, exponent.a), splitExponent(x.b, exponent.b)};
+}
+
 template <typename V> VELQ_ALWAYS_INLINE V exp(V x) noexcept
 {
     x = min(max(x, V(expLowest)), V(expHighest));

@@ -1,5 +1,6 @@
 #include "dsp/GritLabModel.h"
 
+#include "dsp/DriveRange.h"
 #include "dsp/GritLabTables.h"
 
 #include <algorithm>
@@ -132,39 +133,58 @@ namespace gritlab
 {
 template <typename V> V Voice<V>::process(V x) noexcept
 {
-    V v = inputGain * x;
-    const auto finite = finiteLanes(v);
-    if (!allLanes(finite))
-    {
-        if constexpr (laneCount<V> == 1)
-            return 0.0;
-        else
-            v = select(finite, v, V(0.0));
-    }
-
-    const V sum = V(gritlabmodel::directWeight) * v + branchSum(v) + slowTermSum(v);
-    const V limited = gritlabmodel::softLimit(sum);
-    const V wet = limited - sections[outputSection].process(limited);
-    const V result = x + (wet / inputGain - x) * blend;
-    if constexpr (laneCount<V> == 1)
-        return result;
-    else
-        return select(finite, result, V(0.0));
+    V out;
+    process(&x, &out, 1);
+    return out;
 }
 
 template <typename V> void Voice<V>::process(const V* in, V* out, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = process(in[i]);
+    for (int start = 0; start < numSamples; start += controlInterval)
+        processRun(in + start, out + start, std::min(controlInterval, numSamples - start));
 }
 
-template <typename V> V Voice<V>::branchSum(V v) noexcept
+template <typename V> void Voice<V>::processRun(const V* in, V* out, int numSamples) noexcept
+{
+    // First the table reads of every sample (they do not depend on the sections), then the
+    // sections, the limiter and the output high-pass in sample order.
+    V driven[controlInterval];
+    Branches branches[controlInterval];
+    decltype(finiteLanes(V(0.0))) finite[controlInterval];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const V v = inputGain * in[i];
+        finite[i] = finiteLanes(v);
+        driven[i] = select(finite[i], v, V(0.0));
+        branchInputs(driven[i], branches[i]);
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // A sample whose K x is not finite yields 0; on its own a side leaves its states
+        // untouched for it, in a pair the lane runs on with 0.
+        if constexpr (laneCount<V> == 1)
+            if (!finite[i])
+            {
+                out[i] = 0.0;
+                continue;
+            }
+        const V v = driven[i];
+        V branchSum = 0.0;
+        for (std::size_t n = 0; n < branchCount; ++n)
+            branchSum += sections[n].process(branches[i][n]);
+        const V sum = V(gritlabmodel::directWeight) * v + branchSum + slowTermSum(v);
+        const V limited = gritlabmodel::softLimit(sum);
+        const V wet = limited - sections[outputSection].process(limited);
+        out[i] = select(finite[i], in[i] + (wet / inputGain - in[i]) * blend, V(0.0));
+    }
+}
+
+template <typename V> void Voice<V>::branchInputs(V v, Branches& branches) noexcept
 {
     using namespace gritlabmodel;
     const auto grid = gridPosition(abs(v));
     // Each branch is odd: multiplying by -1 or 1 is exact.
     const V sign = select(lessThan(v, V(0.0)), V(-1.0), V(1.0));
-    V sum = 0.0;
     for (int n = 0; n < branchCount; ++n)
     {
         const V lower =
@@ -173,9 +193,8 @@ template <typename V> V Voice<V>::branchSum(V v) noexcept
             fromLanes<V>([&](int lane) { return double(tables(n, grid.index[(size_t)lane] + 1)); });
         const V magnitude = lower + (upper - lower) * grid.fraction +
                             V(tailSlopes[static_cast<std::size_t>(n)]) * grid.excess;
-        sum += sections[static_cast<std::size_t>(n)].process(magnitude * sign);
+        branches[(size_t)n] = magnitude * sign;
     }
-    return sum;
 }
 
 template <typename V> V Voice<V>::slowTermSum(V v) noexcept

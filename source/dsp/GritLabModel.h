@@ -51,7 +51,10 @@ template <typename V> struct Voice
     void process(const V* in, V* out, int numSamples) noexcept;
 
 private:
-    V branchSum(V v) noexcept;
+    using Branches = std::array<V, branchCount>;
+
+    void processRun(const V* in, V* out, int numSamples) noexcept;
+    static void branchInputs(V v, Branches& branches) noexcept;
     V slowTermSum(V v) noexcept;
 };
 } // namespace gritlab

@@ -1,6 +1,7 @@
 #include "dsp/LegacyGrit.h"
 
 #include "dsp/CookbookBiquad.h"
+#include "dsp/DriveRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,58 +140,112 @@ template <typename T> T LegacyGrit<T>::blendThrough(TdfBiquad<T>& filter, T u, T
     return u + (filter.process(u) - u) * amount;
 }
 
-template <typename T> T LegacyGrit<T>::shape(T u) const noexcept
+template <typename T> VELQ_ALWAYS_INLINE T LegacyGrit<T>::shape(T u) const noexcept
 {
     if (shaper.disabled)
         return u;
     const T slope = legacygrit::shaperSlope;
-    const T z =
-        MathFor<T>::tanh(slope * (shaper.k0 * u + shaper.k1)) / T(legacygrit::shaperNormaliser) -
-        shaper.offset;
+    return finishShape(u, MathFor<T>::tanh(slope * (shaper.k0 * u + shaper.k1)));
+}
+
+template <typename T>
+VELQ_ALWAYS_INLINE T LegacyGrit<T>::finishShape(T u, T tanhOfArgument) const noexcept
+{
+    const T z = tanhOfArgument / T(legacygrit::shaperNormaliser) - shaper.offset;
     return (T(1) - shaper.mix) * u + shaper.mix * (z - shaper.k2 * z * z * z);
 }
 
 template <typename T> T LegacyGrit<T>::process(T x, T normalisedDrive, T driveGain) noexcept
 {
-    const T amount = min(T(3) * normalisedDrive, T(1));
-    updateShaper(normalisedDrive);
-
-    T u = x;
-    // With every filter fully in (drive from 6 dB on) the blends are identities: the pair
-    // form skips them, which changes the result by rounding only.
-    if (laneCount < T >> 1 && !anyLane(lessThan(amount, T(1))))
-    {
-        for (std::size_t n = 0; n < preFilterCount; ++n)
-            u = voicing[n].process(u);
-        u = shape(u * driveGain);
-        for (std::size_t n = preFilterCount; n < voicing.size(); ++n)
-            u = voicing[n].process(u);
-        const T shaped = vintage.process(u);
-        const T blocked = dcCoefficient * dcLastOutput + shaped - dcLastInput;
-        dcLastInput = shaped;
-        dcLastOutput = blocked;
-        return blocked;
-    }
-
-    for (std::size_t n = 0; n < preFilterCount; ++n)
-        u = blendThrough(voicing[n], u, amount);
-    u = shape(u * driveGain);
-    for (std::size_t n = preFilterCount; n < voicing.size(); ++n)
-        u = blendThrough(voicing[n], u, amount);
-    const T shaped = blendThrough(vintage, u, amount);
-
-    const T blocked = dcCoefficient * dcLastOutput + shaped - dcLastInput;
-    dcLastInput = shaped;
-    dcLastOutput = blocked;
-    return shaped + (blocked - shaped) * amount;
+    T out;
+    process(&x, &normalisedDrive, &driveGain, &out, 1);
+    return out;
 }
 
 template <typename T>
 void LegacyGrit<T>::process(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
                             int numSamples) noexcept
 {
+    for (int start = 0; start < numSamples; start += controlInterval)
+    {
+        const int n = std::min(controlInterval, numSamples - start);
+        processRun(in + start, normalisedDrive + start, driveGain + start, out + start, n);
+    }
+}
+
+template <typename T>
+void LegacyGrit<T>::shapeRun(T* u, const T* normalisedDrive, int numSamples) noexcept
+{
+    int i = 0;
+    if constexpr (std::is_same_v<T, Double2>)
+    {
+        // While the drive holds still the shaper does too: four samples at once, so that
+        // their tanh chains interleave.
+        using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
+        const auto steady = [&](int k)
+        {
+            return normalisedDrive[k].lane(0) == shaperDrive.lane(0) &&
+                   normalisedDrive[k].lane(1) == shaperDrive.lane(1);
+        };
+        updateShaper(normalisedDrive[0]);
+        const T slope = legacygrit::shaperSlope;
+        for (; i + 4 <= numSamples && steady(i) && steady(i + 1) && steady(i + 2) && steady(i + 3);
+             i += 4)
+        {
+            T argument[4];
+            for (int k = 0; k < 4; ++k)
+                argument[k] = slope * (shaper.k0 * u[i + k] + shaper.k1);
+            const Quad t =
+                fastmath::tanh(Quad({argument[0], argument[1]}, {argument[2], argument[3]}));
+            const T tanhs[4] = {t.a.a, t.a.b, t.b.a, t.b.b};
+            for (int k = 0; k < 4; ++k)
+                u[i + k] = finishShape(u[i + k], tanhs[k]);
+        }
+    }
+    for (; i < numSamples; ++i)
+    {
+        updateShaper(normalisedDrive[i]);
+        u[i] = shape(u[i]);
+    }
+}
+
+template <typename T>
+void LegacyGrit<T>::processRun(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
+                               int numSamples) noexcept
+{
+    T amount[controlInterval];
+    bool fullyIn = laneCount<T> > 1;
     for (int i = 0; i < numSamples; ++i)
-        out[i] = process(in[i], normalisedDrive[i], driveGain[i]);
+    {
+        amount[i] = min(T(3) * normalisedDrive[i], T(1));
+        fullyIn = fullyIn && !anyLane(lessThan(amount[i], T(1)));
+    }
+    // With every filter fully in (drive from 6 dB on) the blends are identities: the pair
+    // form skips them, which changes the result by rounding only. The shaper runs as a pass
+    // of its own so that the tanh of neighbouring samples overlap.
+    const auto through = [fullyIn](TdfBiquad<T>& filter, T u, T a)
+    { return fullyIn ? filter.process(u) : blendThrough(filter, u, a); };
+
+    T u[controlInterval];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        u[i] = in[i];
+        for (std::size_t n = 0; n < preFilterCount; ++n)
+            u[i] = through(voicing[n], u[i], amount[i]);
+        u[i] = u[i] * driveGain[i];
+    }
+    shapeRun(u, normalisedDrive, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        T v = u[i];
+        for (std::size_t n = preFilterCount; n < voicing.size(); ++n)
+            v = through(voicing[n], v, amount[i]);
+        const T shaped = through(vintage, v, amount[i]);
+        const T blocked = dcCoefficient * dcLastOutput + shaped - dcLastInput;
+        dcLastInput = shaped;
+        dcLastOutput = blocked;
+        out[i] = fullyIn ? blocked : shaped + (blocked - shaped) * amount[i];
+    }
 }
 
 template <typename T> void LegacyGrit<T>::reset() noexcept

@@ -59,9 +59,13 @@ private:
     };
 
     static Shaper shaperFor(T normalisedDrive) noexcept;
+    void processRun(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
+                    int numSamples) noexcept;
     void updateShaper(T normalisedDrive) noexcept;
     static T blendThrough(TdfBiquad<T>& filter, T u, T amount) noexcept;
     T shape(T u) const noexcept;
+    T finishShape(T u, T tanhOfArgument) const noexcept;
+    void shapeRun(T* u, const T* normalisedDrive, int numSamples) noexcept;
 
     static constexpr std::size_t preFilterCount = 3;
     // F2 to F4 before the shaper, F5 to F7 after it, then the vintage shelf.
