@@ -124,6 +124,10 @@ VELQ_TWIN_BINARY(lessThan, lessThan(p, q))
 VELQ_TWIN_BINARY(copySign, copySign(p, q))
 #undef VELQ_TWIN_BINARY
 
+template <typename V> VELQ_ALWAYS_INLINE bool allLanes(const Twin<V>& mask) noexcept
+{
+    return allLanes(mask.a) && allLanes(mask.b);
+}
 template <typename V> VELQ_ALWAYS_INLINE Twin<V> abs(Twin<V> x) noexcept
 {
     return {abs(x.a), abs(x.b)};
@@ -183,6 +187,29 @@ template <typename V> VELQ_ALWAYS_INLINE V log(V x) noexcept
     p = p * z + V(1.0 / 3.0);
     p = p * z + V(1.0);
     return e * V(ln2High) + (e * V(ln2Low) + V(2.0) * s * p);
+}
+
+/** 1 / sqrt(x) for x >= 1: the single-precision estimate refined by two Newton steps in
+    double precision. The estimate's relative error of at most 1.5 * 2^-12 becomes 2e-7
+    after one step and below 1e-13 after the second. */
+#if VELQ_DOUBLE2_SSE2
+VELQ_ALWAYS_INLINE Double2 inverseSqrtEstimate(Double2 x) noexcept
+{
+    return _mm_cvtps_pd(_mm_rsqrt_ps(_mm_cvtpd_ps(x.v)));
+}
+#else
+inline Double2 inverseSqrtEstimate(Double2 x) noexcept
+{
+    return Double2::of(1.0 / std::sqrt(x.lane(0)), 1.0 / std::sqrt(x.lane(1)));
+}
+#endif
+
+VELQ_ALWAYS_INLINE Double2 inverseSqrt(Double2 x) noexcept
+{
+    Double2 y = inverseSqrtEstimate(x);
+    const Double2 half = Double2(0.5) * x;
+    y = y * (Double2(1.5) - half * y * y);
+    return y * (Double2(1.5) - half * y * y);
 }
 
 /** tanh through exp of the negative magnitude: absolute error below half that of exp. */

@@ -40,7 +40,7 @@ constexpr double limiterExactlyOneBelow = 0.6;
 // (x^100 + 1)^(1/100) for x in [0, 1]. The hundredth power comes from squarings
 // (100 = 64 + 32 + 4) and the root from exp/log1p, which costs a third of two pow calls
 // on the hottest path of the Grit character and agrees with them to rounding.
-template <typename V> V limiterKnee(V x) noexcept
+template <typename V> VELQ_ALWAYS_INLINE V limiterKnee(V x) noexcept
 {
     using Math = MathFor<V>;
     const auto exactlyOne = lessThan(x, V(limiterExactlyOneBelow));
@@ -55,7 +55,7 @@ template <typename V> V limiterKnee(V x) noexcept
     return select(exactlyOne, V(1.0), Math::exp(Math::log1p(x64 * x32 * x4) * V(limiterRoot)));
 }
 
-template <typename V> V softLimit(V sum) noexcept
+template <typename V> VELQ_ALWAYS_INLINE V softLimit(V sum) noexcept
 {
     using gritlab::limiterCeiling;
     const V m = abs(sum) / V(limiterCeiling);
@@ -158,24 +158,36 @@ template <typename V> void Voice<V>::processRun(const V* in, V* out, int numSamp
         driven[i] = select(finite[i], v, V(0.0));
         branchInputs(driven[i], branches[i]);
     }
+    // A sample whose K x is not finite yields 0; on its own a side leaves its states
+    // untouched for it, in a pair the lane runs on with 0.
+    const auto skipped = [&](int i)
+    {
+        if constexpr (laneCount<V> == 1)
+            return !finite[i];
+        else
+            return false;
+    };
+    V sums[controlInterval];
     for (int i = 0; i < numSamples; ++i)
     {
-        // A sample whose K x is not finite yields 0; on its own a side leaves its states
-        // untouched for it, in a pair the lane runs on with 0.
-        if constexpr (laneCount<V> == 1)
-            if (!finite[i])
-            {
-                out[i] = 0.0;
-                continue;
-            }
+        if (skipped(i))
+            continue;
         const V v = driven[i];
         V branchSum = 0.0;
         for (std::size_t n = 0; n < branchCount; ++n)
             branchSum += sections[n].process(branches[i][n]);
-        const V sum = V(gritlabmodel::directWeight) * v + branchSum + slowTermSum(v);
-        const V limited = gritlabmodel::softLimit(sum);
-        const V wet = limited - sections[outputSection].process(limited);
-        out[i] = select(finite[i], in[i] + (wet / inputGain - in[i]) * blend, V(0.0));
+        sums[i] = V(gritlabmodel::directWeight) * v + branchSum + slowTermSum(v);
+    }
+    limit(sums, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (skipped(i))
+        {
+            out[i] = 0.0;
+            continue;
+        }
+        const V wet = sums[i] - sections[outputSection].process(sums[i]);
+        out[i] = select(finite[i], in[i] + (unscale(wet) - in[i]) * blend, V(0.0));
     }
 }
 
@@ -197,6 +209,50 @@ template <typename V> void Voice<V>::branchInputs(V v, Branches& branches) noexc
     }
 }
 
+template <typename V> void Voice<V>::limit(V* sums, int numSamples) noexcept
+{
+    int i = 0;
+    if constexpr (laneCount < V >> 1)
+    {
+        // Below 0.6 of the ceiling the knee is exactly 1 and the limiter passes the sum (to
+        // rounding); above it, four samples at once so that their knee chains interleave.
+        using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
+        const V threshold = gritlabmodel::limiterExactlyOneBelow * gritlab::limiterCeiling;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            bool anyAbove = false;
+            for (int k = 0; k < 4; ++k)
+                anyAbove = anyAbove || !allLanes(lessThan(abs(sums[i + k]), threshold));
+            if (!anyAbove)
+                continue;
+            const Quad q =
+                gritlabmodel::softLimit(Quad({sums[i], sums[i + 1]}, {sums[i + 2], sums[i + 3]}));
+            sums[i] = q.a.a;
+            sums[i + 1] = q.a.b;
+            sums[i + 2] = q.b.a;
+            sums[i + 3] = q.b.b;
+        }
+    }
+    for (; i < numSamples; ++i)
+        sums[i] = gritlabmodel::softLimit(sums[i]);
+}
+
+template <typename V> VELQ_ALWAYS_INLINE V Voice<V>::unscale(V wet) noexcept
+{
+    if constexpr (laneCount < V >> 1)
+        return wet * (V(1.0) / inputGain);
+    else
+        return wet / inputGain;
+}
+
+template <typename V> VELQ_ALWAYS_INLINE V Voice<V>::sigmoid(V w) noexcept
+{
+    if constexpr (laneCount < V >> 1)
+        return w * fastmath::inverseSqrt(w * w + V(1.0));
+    else
+        return w / std::sqrt(w * w + 1.0);
+}
+
 template <typename V> V Voice<V>::slowTermSum(V v) noexcept
 {
     using namespace gritlabmodel;
@@ -204,8 +260,8 @@ template <typename V> V Voice<V>::slowTermSum(V v) noexcept
     for (std::size_t j = 0; j < slowTermGains.size(); ++j)
     {
         const V w = V(slowTermGains[j]) * sections[firstSlowTerm + j].process(v);
-        const V sigmoid = w / sqrt(w * w + V(1.0));
-        sum += V(slowTermWeights[j]) * sigmoid * sigmoid * sigmoid;
+        const V shaped = sigmoid(w);
+        sum += V(slowTermWeights[j]) * shaped * shaped * shaped;
     }
     return sum;
 }

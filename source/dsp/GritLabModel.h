@@ -56,6 +56,9 @@ private:
     void processRun(const V* in, V* out, int numSamples) noexcept;
     static void branchInputs(V v, Branches& branches) noexcept;
     V slowTermSum(V v) noexcept;
+    static void limit(V* sums, int numSamples) noexcept;
+    V unscale(V wet) noexcept;
+    static V sigmoid(V w) noexcept;
 };
 } // namespace gritlab
 

@@ -19,7 +19,7 @@ namespace
 constexpr double hostRate = 48000.0;
 constexpr float tolerance = 1.0e-5f;
 
-TEST(FastMath, ExpAndLogStayWithinTheirProvenBounds)
+TEST(FastMath, ApproximationsStayWithinTheirProvenBounds)
 {
     double worstExp = 0.0, worstLog = 0.0, worstTanh = 0.0;
     for (double x = -700.0; x <= 700.0; x += 0.0137)
@@ -35,6 +35,12 @@ TEST(FastMath, ExpAndLogStayWithinTheirProvenBounds)
         worstLog = std::max(worstLog, std::abs(fastmath::log(x) - std::log(x)));
     for (double x = -25.0; x <= 25.0; x += 1.0e-4)
         worstTanh = std::max(worstTanh, std::abs(fastmath::tanh(x) - std::tanh(x)));
+    double worstInverseSqrt = 0.0;
+    for (double x = 1.0; x < 1.0e30; x *= 1.00137)
+        worstInverseSqrt =
+            std::max(worstInverseSqrt,
+                     std::abs(fastmath::inverseSqrt(Double2(x)).lane(1) * std::sqrt(x) - 1.0));
+    EXPECT_LT(worstInverseSqrt, 1.0e-13);
     EXPECT_LT(worstExp, 4.0e-13);
     EXPECT_LT(worstLog, 1.0e-15);
     EXPECT_LT(worstTanh, 2.0e-13);
