@@ -3,6 +3,7 @@
 #include "dsp/Double2.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +25,15 @@ namespace velq
     a finite argument. */
 namespace fastmath
 {
+// The double and Double2 forms of the lane operations, beside the Twin forms below.
+using velq::abs;
+using velq::allLanes;
+using velq::copySign;
+using velq::lessThan;
+using velq::max;
+using velq::min;
+using velq::select;
+
 constexpr double log2e = 1.4426950408889634;
 // ln 2 split so that n * ln2High is exact for |n| < 2^20.
 constexpr double ln2High = 6.93147180369123816490e-01;
@@ -147,23 +157,27 @@ VELQ_ALWAYS_INLINE Twin<V> splitExponent(Twin<V> x, Twin<V>& exponent) noexcept
     return {splitExponent(x.a, exponent.a), splitExponent(x.b, exponent.b)};
 }
 
+/** Horner's rule, coefficients from the highest power down. */
+template <typename V, std::size_t count>
+VELQ_ALWAYS_INLINE V polynomial(V x, const double (&coefficients)[count]) noexcept
+{
+    V p = coefficients[0];
+    for (std::size_t k = 1; k < count; ++k)
+        p = p * x + V(coefficients[k]);
+    return p;
+}
+
 template <typename V> VELQ_ALWAYS_INLINE V exp(V x) noexcept
 {
     x = min(max(x, V(expLowest)), V(expHighest));
     const V t = x * V(log2e) + V(roundingMagic);
     const V n = t - V(roundingMagic);
     const V r = (x - n * V(ln2High)) - n * V(ln2Low);
-    V p = V(1.0 / 3628800.0);
-    p = p * r + V(1.0 / 362880.0);
-    p = p * r + V(1.0 / 40320.0);
-    p = p * r + V(1.0 / 5040.0);
-    p = p * r + V(1.0 / 720.0);
-    p = p * r + V(1.0 / 120.0);
-    p = p * r + V(1.0 / 24.0);
-    p = p * r + V(1.0 / 6.0);
-    p = p * r + V(0.5);
-    p = p * r + V(1.0);
-    p = p * r + V(1.0);
+    // Taylor coefficients 1/k!, highest first.
+    constexpr double coefficients[] = {
+        1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
+        1.0 / 24.0,      1.0 / 6.0,      0.5,           1.0,          1.0};
+    const V p = polynomial(r, coefficients);
     return p * powerOfTwo(t);
 }
 
@@ -177,15 +191,10 @@ template <typename V> VELQ_ALWAYS_INLINE V log(V x) noexcept
     e = select(above, e + V(1.0), e);
     const V s = (m - V(1.0)) / (m + V(1.0));
     const V z = s * s;
-    V p = V(1.0 / 17.0);
-    p = p * z + V(1.0 / 15.0);
-    p = p * z + V(1.0 / 13.0);
-    p = p * z + V(1.0 / 11.0);
-    p = p * z + V(1.0 / 9.0);
-    p = p * z + V(1.0 / 7.0);
-    p = p * z + V(1.0 / 5.0);
-    p = p * z + V(1.0 / 3.0);
-    p = p * z + V(1.0);
+    // 1/(2k + 1) for the series of atanh in z = s^2, highest first.
+    constexpr double coefficients[] = {1.0 / 17.0, 1.0 / 15.0, 1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0,
+                                       1.0 / 7.0,  1.0 / 5.0,  1.0 / 3.0,  1.0};
+    const V p = polynomial(z, coefficients);
     return e * V(ln2High) + (e * V(ln2Low) + V(2.0) * s * p);
 }
 
