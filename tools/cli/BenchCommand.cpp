@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -144,27 +145,41 @@ void printRow(const Contender& contender, const Contender* peer)
     std::cout << "\n";
 }
 
-/** Resident memory of the process in bytes. */
-double residentBytes()
+/** Resident memory of the process and heap bytes in use. */
+struct MemoryUse
 {
-    long pages = 0, resident = 0;
-    if (auto* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return (double)resident * (double)sysconf(_SC_PAGESIZE);
-}
+    double resident = 0.0;
+    double heap = 0.0;
 
-/** Resident memory one more prepared instance adds (after one instance has warmed up the
-    process-wide data). */
+    static MemoryUse now()
+    {
+        MemoryUse use;
+        long pages = 0, resident = 0;
+        if (auto* statm = std::fopen("/proc/self/statm", "r"))
+        {
+            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(statm);
+        }
+        use.resident = (double)resident * (double)sysconf(_SC_PAGESIZE);
+        const auto info = mallinfo2();
+        use.heap = (double)info.uordblks + (double)info.hblkhd;
+        return use;
+    }
+};
+
+/** Memory one more prepared instance adds, after a first instance has warmed up the
+    process-wide data (tables, fonts, the allocator's own structures). Every instance stays
+    alive, so none reuses what another freed. */
 void printMemory()
 {
-    std::cout << "resident memory added by one instance after prepare (block " << benchBlock
-              << ")\n";
-    const auto warm = preparedVelq({"aSatType=1", "aDrive=12"}, benchRate);
-    processAll(*warm, makeNoise(benchBlock * 8));
+    std::cout << "memory added by one instance after prepare (block " << benchBlock << "), KiB\n\n"
+              << juce::String("setting").paddedRight(' ', 18)
+              << juce::String("resident").paddedLeft(' ', 10)
+              << juce::String("heap").paddedLeft(' ', 10) << "\n";
+    std::vector<std::unique_ptr<VelqAudioProcessor>> alive;
+    alive.push_back(preparedVelq({"aSatType=1", "aDrive=12"}, benchRate));
+    processAll(*alive.back(), makeNoise(benchBlock * 8));
     const struct
     {
         const char* name;
@@ -174,11 +189,15 @@ void printMemory()
                  {"192 kHz, 8x", 192000.0, {"osRealtime=3"}}};
     for (const auto& c : cases)
     {
-        const auto before = residentBytes();
-        const auto instance = preparedVelq(c.assignments, c.rate);
+        const auto before = MemoryUse::now();
+        alive.push_back(preparedVelq(c.assignments, c.rate));
+        const auto after = MemoryUse::now();
         std::cout << juce::String(c.name).paddedRight(' ', 18)
-                  << juce::String((residentBytes() - before) / 1024.0, 0).paddedLeft(' ', 8)
-                  << " KiB\n";
+                  << juce::String(juce::roundToInt((after.resident - before.resident) / 1024.0))
+                         .paddedLeft(' ', 10)
+                  << juce::String(juce::roundToInt((after.heap - before.heap) / 1024.0))
+                         .paddedLeft(' ', 10)
+                  << "\n";
     }
 }
 
