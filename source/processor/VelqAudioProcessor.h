@@ -126,7 +126,9 @@ private:
     void processEq(float* samples, int numSamples, int side);
     /** The stage on two channels in place at the rate it runs at (oversampled or not). */
     void processSaturationStage(float* left, float* right, int numSamples, double rate);
-    void processSide(float* samples, int numSamples, int side, double rate);
+    void setSideTargets(int side);
+    /** Both sides of the stage together, then their meters. */
+    void processSides(float* side0, float* side1, int numSamples, double rate);
     void updateSaturationToneFilters(double rate);
     void applyOversamplingFactorChange(int slot, double sampleRate, bool reset);
     void resetSaturationState();
