@@ -145,6 +145,14 @@ int VelqAudioProcessor::latencyForSlot(int slot) const
     return (int)std::lround(oversamplers[(size_t)slot]->getLatencyInSamples());
 }
 
+int VelqAudioProcessor::maximumLatency() const
+{
+    int most = 0;
+    for (int slot = 0; slot < numOversamplers; ++slot)
+        most = juce::jmax(most, latencyForSlot(slot));
+    return most;
+}
+
 void VelqAudioProcessor::checkLatency()
 {
     const auto latency = latencyForSlot(applied.oversamplerSlot);
@@ -165,8 +173,8 @@ void VelqAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     // path's prepare its delay lines, the oversamplers are new, and the saturation state is
     // cleared after the retiming below.
     resetSmoothers(sampleRate);
-    dryPath.prepare(sampleRate, maximumChunkLength, smoothingSeconds);
     createOversamplers();
+    dryPath.prepare(sampleRate, maximumChunkLength, maximumLatency(), smoothingSeconds);
 
     applied = readWantedConfiguration();
     reconfigurationFade.prepare(sampleRate, fadeSeconds);

@@ -90,7 +90,6 @@ public:
     };
 
     static constexpr int numOversamplers = 3;
-    static constexpr int maxDryDelaySamples = velq::LatencyAlignedBypass::maxDelaySamples;
     static constexpr double smoothingSeconds = 0.02;
     static constexpr double fadeSeconds = 0.004;
     static constexpr int latencyTimerMs = 50;
@@ -106,6 +105,7 @@ private:
 
     Configuration readWantedConfiguration() const;
     int latencyForSlot(int slot) const;
+    int maximumLatency() const; // of every oversampling choice, for sizing the dry path
     void checkLatency();
     int advanceReconfigurationFade(int chunkLength);
     void applyReconfiguration(const Configuration& wanted);
