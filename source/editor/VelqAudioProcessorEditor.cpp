@@ -11,6 +11,7 @@
 #include "widgets/StyleFlags.h"
 
 #include <cmath>
+#include <utility>
 
 namespace layout = velq::editor::layout;
 namespace flags = velq::ui::flags;
@@ -24,7 +25,6 @@ constexpr int editorTimerMs = 16;
 
 constexpr float productNameSize = 26.0f;
 
-const juce::Identifier selectedPresetKeyProperty{"selectedPresetKey"};
 using velq::editor::readout::creamHelpProperty;
 using velq::editor::readout::gritHelpProperty;
 using velq::editor::readout::helpTextProperty;
@@ -43,16 +43,16 @@ void setFlag(juce::Component& component, const juce::Identifier& flag)
 //==============================================================================
 VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
     : juce::AudioProcessorEditor(p), screenFit(*this), processor(p), presetManager(p.apvts),
-      rack(*this), eqModeSwitch("l/r", "m/s"), satModeSwitch("l/r", "m/s"),
+      presetBrowser(presetManager), rack(*this), eqModeSwitch("l/r", "m/s"),
+      satModeSwitch("l/r", "m/s"),
       needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}},
-      linkedSides(p.apvts, pointer, undoableEdits), readouts(*this, pointer)
+      linkedSides(p.apvts, pointer, undoableEdits), readouts(*this, pointer),
+      musicalParameterIds(velq::parameterIdsWhere(false)), editHistory(p.apvts, musicalParameterIds)
 {
     rack.setOpaque(true);
     aboutPanel.setMouseCursor(juce::MouseCursor::NormalCursor);
 
     setLookAndFeel(&hardwareLookAndFeel);
-
-    musicalParameterIds = velq::parameterIdsWhere(false);
 
     setWantsKeyboardFocus(true);
     addKeyListener(this);
@@ -61,7 +61,8 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
 
     configureSecondBar();
     configureTopBar();
-    restorePresetSelection();
+    installPresetAndUndoHooks();
+    presetBrowser.restoreSelection();
     registerHelpTexts();
     applyStyleFlags();
     installHandlers();
@@ -450,22 +451,25 @@ void VelqAudioProcessorEditor::watchNeedleCovers()
         }
 }
 
-void VelqAudioProcessorEditor::restorePresetSelection()
+void VelqAudioProcessorEditor::installPresetAndUndoHooks()
 {
-    selectedPresetKey = processor.apvts.state.getProperty(selectedPresetKeyProperty, {}).toString();
-    presetManager.refresh();
-    refindPresetSelection();
-    updatePresetButtonText();
-}
+    presetBrowser.onSelectionChanged = [this] { updatePresetButtonText(); };
+    presetBrowser.messageBoxOwner = this;
 
-void VelqAudioProcessorEditor::refindPresetSelection()
-{
-    // A stale key (a deleted user preset) keeps its text but selects the first entry.
-    const auto found =
-        selectedPresetKey.isEmpty() ? -1 : presetManager.indexOfKey(selectedPresetKey);
-    const auto count = presetManager.getPresets().size();
-    currentPresetIndex =
-        found >= 0 ? found : juce::jlimit(0, juce::jmax(count - 1, 0), currentPresetIndex);
+    undoableEdits.open = [this] { editHistory.openEdit(); };
+    undoableEdits.finish = [this] { editHistory.finishUndoableEdit(); };
+    editHistory.onRestoreStarting = [this]
+    {
+        mirrorSuppressedBeforeRestore = linkedSides.isMirrorSuppressed();
+        linkedSides.setMirrorSuppressed(true);
+        linkedSides.endMirroredGestures();
+    };
+    editHistory.onRestoreFinished = [this]
+    {
+        linkedSides.captureTrimValues();
+        repaint();
+        linkedSides.setMirrorSuppressed(mirrorSuppressedBeforeRestore);
+    };
 }
 
 juce::Component* VelqAudioProcessorEditor::resizeCorner() const
@@ -576,13 +580,18 @@ bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress& key, juce::Compo
 bool VelqAudioProcessorEditor::handleKey(const juce::KeyPress& key)
 {
     // Tab turns the focus rings on and leaves the key to focus traversal.
-    if (key.getKeyCode() == juce::KeyPress::tabKey && !hardwareLookAndFeel.showFocusOutlines)
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
     {
-        hardwareLookAndFeel.showFocusOutlines = true;
-        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); isParentOf(focused))
-            focused->repaint();
+        if (!hardwareLookAndFeel.showFocusOutlines)
+        {
+            hardwareLookAndFeel.showFocusOutlines = true;
+            if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                isParentOf(focused))
+                focused->repaint();
+        }
+        return false;
     }
-    return false;
+    return editHistory.handleKeyPress(key);
 }
 
 void VelqAudioProcessorEditor::mouseMove(const juce::MouseEvent& event)
@@ -759,7 +768,8 @@ void VelqAudioProcessorEditor::usePointerProbe(std::unique_ptr<velq::editor::Poi
 }
 
 //==============================================================================
-// Undoable edits: the undo history fills in the hooks.
+// Undoable edits: every gesture opens and closes them through undoableEdits, which the
+// undo history fills in (installPresetAndUndoHooks).
 
 void VelqAudioProcessorEditor::openUndoableEdit()
 {
@@ -776,19 +786,75 @@ void VelqAudioProcessorEditor::finishUndoableEdit()
 
 void VelqAudioProcessorEditor::updatePresetButtonText()
 {
-    const auto& presets = presetManager.getPresets();
-    const auto name = presets.isEmpty()
-                          ? juce::String("No Presets")
-                          : presets[juce::jlimit(0, presets.size() - 1, currentPresetIndex)].name;
+    const auto name = presetBrowser.currentPresetName();
     if (presetButton.getButtonText() != name)
         presetButton.setButtonText(name);
     presetButton.getProperties().set(helpTextProperty, name);
     readouts.helpTextChanged(presetButton, name);
 }
-void VelqAudioProcessorEditor::selectRelativePreset(int) {}
-void VelqAudioProcessorEditor::showPresetMenu() {}
-void VelqAudioProcessorEditor::saveUserPreset() {}
-void VelqAudioProcessorEditor::capturePluginEditState() {}
+
+//==============================================================================
+// Presets and undo.
+
+bool VelqAudioProcessorEditor::loadPreset(int index)
+{
+    // A preset is one undo step however it was picked: the menu answers after the press
+    // that opened it has been closed as an edit of its own.
+    openUndoableEdit();
+    const auto wasSuppressed = linkedSides.isMirrorSuppressed();
+    linkedSides.setMirrorSuppressed(true);
+    const auto loaded = presetBrowser.loadPreset(index);
+    linkedSides.setMirrorSuppressed(wasSuppressed);
+    if (loaded)
+        linkedSides.captureTrimValues();
+    finishUndoableEdit();
+    return loaded;
+}
+
+void VelqAudioProcessorEditor::selectRelativePreset(int step)
+{
+    presetBrowser.selectRelativePreset(step, [this](int index) { return loadPreset(index); });
+}
+
+void VelqAudioProcessorEditor::showPresetMenu()
+{
+    presetBrowser.refreshAndRefind();
+    if (presetManager.getPresets().isEmpty())
+        return;
+    VelqHardwareLookAndFeel::showMenuUnder(presetBrowser.createPresetMenu(), presetButton,
+                                           [this](int result) { presetMenuItemChosen(result); });
+}
+
+void VelqAudioProcessorEditor::presetMenuItemChosen(int result)
+{
+    if (result > 0)
+        loadPreset(result - 1);
+}
+
+void VelqAudioProcessorEditor::saveUserPreset()
+{
+    presetBrowser.saveUserPreset();
+}
+
+velq::editor::EditState VelqAudioProcessorEditor::capturePluginEditState() const
+{
+    return editHistory.capturePluginEditState();
+}
+
+void VelqAudioProcessorEditor::restorePluginEditState(const velq::editor::EditState& target)
+{
+    editHistory.restorePluginEditState(target);
+}
+
+bool VelqAudioProcessorEditor::undoLastPluginEdit()
+{
+    return editHistory.undoLastPluginEdit();
+}
+
+bool VelqAudioProcessorEditor::redoLastPluginEdit()
+{
+    return editHistory.redoLastPluginEdit();
+}
 
 //==============================================================================
 // About panel.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "editor/EditHistory.h"
 #include "editor/FrameLog.h"
 #include "editor/LinkGroup.h"
 #include "editor/LinkedSides.h"
 #include "editor/PointerProbe.h"
+#include "editor/PresetBrowser.h"
 #include "editor/ReadoutController.h"
 #include "editor/SideControls.h"
 #include "editor/UndoableEditHooks.h"
@@ -136,6 +138,22 @@ public:
     juce::String getPresetButtonText() const { return presetButton.getButtonText(); }
     bool isBypassedForDisplay() const noexcept { return bypassedForDisplay; }
     bool hasFrameLog() const noexcept { return frameLog != nullptr; }
+    velq::editor::PresetBrowser& getPresetBrowser() noexcept { return presetBrowser; }
+    velq::editor::EditHistory& getEditHistory() noexcept { return editHistory; }
+
+    //==========================================================================
+    // Presets and undo: the top bar's handlers and the undo keys call these.
+    bool loadPreset(int index);
+    void selectRelativePreset(int step);
+    void showPresetMenu();
+    /** What the preset menu answers: 0 for dismissed, else the list index + 1. */
+    void presetMenuItemChosen(int result);
+    void saveUserPreset();
+    velq::editor::EditState capturePluginEditState() const;
+    void restorePluginEditState(const velq::editor::EditState& target);
+    void finishUndoableEdit();
+    bool undoLastPluginEdit();
+    bool redoLastPluginEdit();
 
     /** The direct children that resized() places on the canvas, by their member names. */
     std::vector<std::pair<juce::String, juce::Component*>> namedCanvasChildren();
@@ -179,8 +197,8 @@ private:
     void listenToBypass();
     void installMirroringHandlers();
     void watchNeedleCovers();
-    void restorePresetSelection();
-    void refindPresetSelection();
+    void installPresetAndUndoHooks();
+    void updatePresetButtonText();
     void toggleSaturationType();
     juce::Component* resizeCorner() const;
 
@@ -206,22 +224,16 @@ private:
     void hideHoverValueReadout();
     void hideTopBarHelp();
 
-    // Undoable edits, through undoableEdits.
+    // Undoable edits: undoableEdits opens and closes them in editHistory.
     void openUndoableEdit();
-    void finishUndoableEdit();
-
-    // Hooks of the preset features; each does the safe minimum until it is filled in.
-    void updatePresetButtonText();
-    void selectRelativePreset(int step);
-    void showPresetMenu();
-    void saveUserPreset();
-    void capturePluginEditState();
 
     //==========================================================================
     VelqScreenFitConstrainer screenFit;
     VelqHardwareLookAndFeel hardwareLookAndFeel;
     VelqAudioProcessor& processor;
     VelqPresetManager presetManager;
+    // Holds currentPresetIndex, selectedPresetKey and saveChooser.
+    velq::editor::PresetBrowser presetBrowser;
     RackComponent rack;
     juce::TextButton prevPresetButton, presetButton, nextPresetButton, savePresetButton,
         aboutButton;
@@ -266,12 +278,11 @@ private:
     juce::Component::SafePointer<juce::Component> previousFocus;
     std::vector<juce::Component::SafePointer<juce::Component>> inaccessibleWhileAbout;
 
-    int currentPresetIndex = 0;
-    juce::String selectedPresetKey;
     juce::StringArray musicalParameterIds;
 
-    // Undo state.
-    bool restoringEdit = false, editPending = false;
+    // Holds pendingEditStart, editPending, restoringEdit, undoStack and redoStack.
+    velq::editor::EditHistory editHistory;
+    bool mirrorSuppressedBeforeRestore = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelqAudioProcessorEditor)
 };

@@ -6,19 +6,6 @@
 
 namespace
 {
-juce::Button* findButton(juce::Component& root, const juce::String& text)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::Button*>(child))
-            if (button->getButtonText() == text)
-                return button;
-        if (auto* found = findButton(*child, text))
-            return found;
-    }
-    return nullptr;
-}
-
 /** Focus moves through the X server's event queue: give a loaded machine time. */
 template <typename Condition> void waitFor(Condition condition)
 {
@@ -42,7 +29,7 @@ TEST(EditorAboutFocusOnScreen, DISABLED_FocusReturnsToTheControlThatHadIt)
     velq::test::pumpMessages(300);
     ASSERT_TRUE(editor.isShowing());
 
-    auto* control = findButton(editor, "save");
+    auto* control = velq::test::findButton(editor, "save");
     ASSERT_NE(control, nullptr);
     for (int attempt = 0; attempt < 10 && !control->hasKeyboardFocus(false); ++attempt)
     {

@@ -9,19 +9,6 @@
 
 namespace
 {
-juce::Component* findByText(juce::Component& root, const juce::String& text)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::Button*>(child))
-            if (button->getButtonText() == text)
-                return child;
-        if (auto* found = findByText(*child, text))
-            return found;
-    }
-    return nullptr;
-}
-
 juce::String helpOf(juce::Component* c)
 {
     return c->getProperties()["velqHelpText"].toString();
@@ -48,18 +35,18 @@ TEST(EditorControls, TopBarAndSwitchInventory)
                        {"vint.", false, false, "Gently rounds the top end after saturation."}};
     for (const auto& c : cases)
     {
-        auto* control = findByText(editor, c.text);
+        auto* control = velq::test::findButton(editor, c.text);
         ASSERT_NE(control, nullptr) << c.text;
         EXPECT_EQ(velq::ui::flags::hasFlag(*control, velq::ui::flags::flatBar), c.flatBar)
             << c.text;
         EXPECT_EQ(velq::ui::flags::hasFlag(*control, velq::ui::flags::dropdown), c.dropdown);
         EXPECT_EQ(helpOf(control), c.help) << c.text;
     }
-    auto* presetButton = findByText(editor, "Default");
+    auto* presetButton = velq::test::findButton(editor, "Default");
     ASSERT_NE(presetButton, nullptr);
     EXPECT_TRUE(velq::ui::flags::hasFlag(*presetButton, velq::ui::flags::dropdown));
 
-    auto* satType = findByText(editor, "sat type");
+    auto* satType = velq::test::findButton(editor, "sat type");
     ASSERT_NE(satType, nullptr);
     EXPECT_EQ(satType->getParentComponent(), &editor.getRack());
     EXPECT_TRUE(velq::ui::flags::hasFlag(*satType, velq::ui::flags::satTypeSelector));
@@ -104,7 +91,8 @@ TEST(EditorControls, BindingsFollowParametersBothWays)
     EXPECT_DOUBLE_EQ(editor.getSide(1).lowGain.getValue(), 4.5);
 
     fixture.setParameter("eqMode", 1.0f);
-    auto* eqSwitch = dynamic_cast<VelqSwitch*>(findByText(editor, "m/s")->getParentComponent());
+    auto* eqSwitch =
+        dynamic_cast<VelqSwitch*>(velq::test::findButton(editor, "m/s")->getParentComponent());
     ASSERT_NE(eqSwitch, nullptr);
     EXPECT_EQ(eqSwitch->getSelected(), 1);
     eqSwitch->onSelectionChange(0);
@@ -118,7 +106,7 @@ TEST(EditorControls, SaturationTypeSelectorSwitchesBothSides)
     velq::test::EditorFixture fixture;
     auto& editor = fixture.open();
     fixture.setParameter("satLink", 0.0f);
-    auto* selector = dynamic_cast<juce::Button*>(findByText(editor, "sat type"));
+    auto* selector = dynamic_cast<juce::Button*>(velq::test::findButton(editor, "sat type"));
     ASSERT_NE(selector, nullptr);
     const auto type = [&](const char* id)
     { return fixture.processor.apvts.getRawParameterValue(id)->load(); };

@@ -49,8 +49,20 @@ protected:
         auto probe = std::make_unique<velq::test::TestPointer>();
         pointer = probe.get();
         editor.usePointerProbe(std::move(probe));
-        editor.getUndoableEditHooks().open = [this] { ++editsOpened; };
-        editor.getUndoableEditHooks().finish = [this] { ++editsFinished; };
+        // Counts the edits and still hands them to the editor's undo history.
+        auto& hooks = editor.getUndoableEditHooks();
+        hooks.open = [this, open = hooks.open]
+        {
+            ++editsOpened;
+            if (open)
+                open();
+        };
+        hooks.finish = [this, finish = hooks.finish]
+        {
+            ++editsFinished;
+            if (finish)
+                finish();
+        };
     }
 
     float value(const char* id) const
@@ -392,6 +404,52 @@ TEST_F(EditorInteractionTest, MouseUpClosesTheEditOneMessageLater)
     EXPECT_EQ(editsFinished, 0);
     velq::test::pumpMessages(30);
     EXPECT_EQ(editsFinished, 1);
+}
+
+TEST_F(EditorInteractionTest, UndoAfterAMirroredControlDragRestoresBothSidesInOneStep)
+{
+    hostSets("satLink", 0.0f);
+    auto& drive = editor.getSide(0).drive;
+    pointer->control = true;
+    press(drive);
+    dragUp(drive, 60.0f);
+    release(drive);
+    pointer->control = false;
+    velq::test::pumpMessages(60);
+    ASSERT_GT(value("aDrive"), 0.0f);
+    ASSERT_FLOAT_EQ(value("bDrive"), value("aDrive"));
+    ASSERT_EQ(editor.getEditHistory().undoSteps(), 1u);
+
+    ASSERT_TRUE(editor.keyPressed(juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ(value("aDrive"), 0.0f);
+    EXPECT_EQ(value("bDrive"), 0.0f);
+    EXPECT_EQ(editor.getSide(1).drive.getValue(), 0.0);
+    EXPECT_EQ(value("satLink"), 0.0f) << "the link change came from the host, not an edit";
+}
+
+TEST_F(EditorInteractionTest, UnlinkByTheButtonThenUndoRestoresTheLinkAndTheOldBValues)
+{
+    hostSets("aLowGain", 2.5f);
+    hostSets("bLowGain", -4.0f);
+    hostSets("bHighFreq", 1.0f);
+    auto& link = dynamic_cast<juce::Button&>(*editor.findControl("eqLink"));
+    const auto e = eventOn(link, {});
+    editor.mouseDown(e); // the press opens the edit before the toggle turns the link off
+    link.triggerClick();
+    velq::test::pumpMessages(30);
+    editor.mouseUp(e);
+    velq::test::pumpMessages(60);
+    ASSERT_FLOAT_EQ(value("eqLink"), 0.0f);
+    ASSERT_FLOAT_EQ(value("bLowGain"), 2.5f);
+
+    ASSERT_TRUE(editor.undoLastPluginEdit());
+    velq::test::pumpMessages(60);
+    EXPECT_FLOAT_EQ(value("eqLink"), 1.0f);
+    EXPECT_FLOAT_EQ(value("bLowGain"), -4.0f);
+    EXPECT_FLOAT_EQ(value("bHighFreq"), 1.0f);
+    EXPECT_FLOAT_EQ(value("aLowGain"), 2.5f);
+    EXPECT_DOUBLE_EQ(editor.getSide(1).lowGain.getValue(), 2.5) << "linked again: R/S shows L/M";
+    EXPECT_FALSE(editor.undoLastPluginEdit()) << "the unlink was one step";
 }
 
 TEST_F(EditorInteractionTest, TabShowsFocusRingsAndTheNextPressHidesThem)

@@ -39,6 +39,20 @@ inline juce::MouseEvent mouseEventOn(juce::Component& component, juce::Point<flo
                             &component, &component, now, downPosition, now, clicks, false);
 }
 
+/** The first button anywhere below root whose text is text, or nullptr. */
+inline juce::Button* findButton(juce::Component& root, const juce::String& text)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*>(child))
+            if (button->getButtonText() == text)
+                return button;
+        if (auto* found = findButton(*child, text))
+            return found;
+    }
+    return nullptr;
+}
+
 /** The editor's bounds of a component nested anywhere inside it. */
 inline juce::Rectangle<int> boundsInEditor(juce::Component& editor, juce::Component& child)
 {
