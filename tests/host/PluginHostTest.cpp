@@ -26,6 +26,7 @@ void pumpMessages(int milliseconds)
 struct HostedPlugin
 {
     juce::AudioPluginFormatManager manager;
+    juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 
     explicit HostedPlugin(const juce::String& formatName)
@@ -48,8 +49,9 @@ struct HostedPlugin
         }
         if (types.isEmpty())
             return;
+        description = *types[0];
         juce::String error;
-        instance = manager.createPluginInstance(*types[0], rate, blockSize, error);
+        instance = manager.createPluginInstance(description, rate, blockSize, error);
         EXPECT_TRUE(error.isEmpty()) << error;
         if (instance != nullptr)
             instance->enableAllBuses();
@@ -137,6 +139,8 @@ TEST_P(RealHost, IdentityParametersAndBuses)
     EXPECT_EQ(p.getMainBusNumInputChannels(), 2);
     EXPECT_EQ(p.getMainBusNumOutputChannels(), 2);
     EXPECT_FALSE(p.acceptsMidi());
+    if (!isLv2()) // hosts list and sort by these sub-categories
+        EXPECT_EQ(plugin->description.category, "Fx|EQ|Distortion");
 
     const char* expectedNames[] = {
         "EQ Mode",   "Sat Mode",    "Realtime OS", "Render OS",   "Input",     "Autogain",

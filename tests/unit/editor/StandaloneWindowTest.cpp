@@ -6,6 +6,8 @@
 // window with the editor's title, so the editor works with a real window system.
 TEST(EditorStandaloneWindow, OpensItsWindowUnderXvfb)
 {
+    if (juce::String(VELQ_STANDALONE_PATH).isEmpty())
+        GTEST_SKIP() << "sanitizer builds leave the Standalone app out";
     const juce::File xvfbRun("/usr/bin/xvfb-run");
     const juce::File standalone(VELQ_STANDALONE_PATH);
     if (!xvfbRun.existsAsFile() || !juce::File("/usr/bin/xwininfo").existsAsFile())

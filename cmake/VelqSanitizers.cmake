@@ -1,0 +1,25 @@
+# Sanitizer and fuzzer builds (clang). VELQ_SANITIZE instruments everything, JUCE
+# included, so that JUCE's parsers and our code are checked together:
+#   -DCMAKE_BUILD_TYPE=Sanitize -DVELQ_SANITIZE=address,undefined   (or =thread)
+# VELQ_BUILD_FUZZERS adds coverage instrumentation and the libFuzzer targets of tests/fuzz.
+# tools/test.sh builds both sanitizer variants; tools/fuzz.sh runs a fuzzer.
+set(VELQ_SANITIZE "" CACHE STRING "Sanitizers to build with (clang): address,undefined or thread")
+option(VELQ_BUILD_FUZZERS "Build the libFuzzer targets in tests/fuzz (clang)" OFF)
+
+if(VELQ_BUILD_FUZZERS AND NOT VELQ_SANITIZE)
+    set(VELQ_SANITIZE "address,undefined" CACHE STRING "" FORCE)
+endif()
+
+if(VELQ_SANITIZE)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VELQ_SANITIZE and VELQ_BUILD_FUZZERS need clang (CXX=clang++-14)")
+    endif()
+    # Optimised enough for the DSP tests to run in time, with line tables for the reports.
+    set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -gline-tables-only -DNDEBUG" CACHE STRING "" FORCE)
+    set(CMAKE_C_FLAGS_SANITIZE "-O1 -gline-tables-only -DNDEBUG" CACHE STRING "" FORCE)
+    add_compile_options(-fsanitize=${VELQ_SANITIZE} -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${VELQ_SANITIZE})
+    if(VELQ_BUILD_FUZZERS)
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    endif()
+endif()
