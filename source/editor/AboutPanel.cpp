@@ -1,14 +1,13 @@
 #include "VelqAudioProcessorEditor.h"
 
 #include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 
 namespace
 {
 constexpr int cardWidth = 420, cardHeight = 230;
 constexpr float cardCorner = 10.0f;
-const juce::Colour cardColour{0xFFF7ECE4};
-const juce::Colour cardEdge{0x40111111};
-const juce::Colour ink{0xFF111111};
+namespace palette = velq::ui::palette;
 
 constexpr int textLeft = 28, textWidth = 364;
 
@@ -70,15 +69,15 @@ velq::vu::OpaqueCover::Shape VelqAudioProcessorEditor::AboutPanel::opaqueShape()
 void VelqAudioProcessorEditor::AboutPanel::paint(juce::Graphics& g)
 {
     const auto card = cardBounds();
-    g.setColour(cardColour);
+    g.setColour(palette::card);
     g.fillRoundedRectangle(card.toFloat(), cardCorner);
-    g.setColour(cardEdge);
+    g.setColour(palette::inkEdge);
     g.drawRoundedRectangle((float)card.getX() + 0.5f, (float)card.getY() + 0.5f,
                            (float)cardWidth - 1.0f, (float)cardHeight - 1.0f, cardCorner, 1.0f);
 
     for (const auto& line : cardLines())
     {
-        g.setColour(ink.withAlpha(alphaByte(line.alpha)));
+        g.setColour(palette::ink.withAlpha(alphaByte(line.alpha)));
         g.setFont(velq::ui::faceFont(line.textHeight, true));
         g.drawText(line.text, card.getX() + textLeft, card.getY() + line.top, textWidth,
                    line.boxHeight, line.justification, true);

@@ -31,25 +31,8 @@ inline const juce::Rectangle<int> aboutButton{769, 22, 68, 32};
 inline constexpr int rowX = 28, rowY = 81, rowWidth = 809, rowHeight = 30;
 inline constexpr int gapInsideGroup = 4;
 
-// Rack children, in rack coordinates; index 0 is side "a" (L/M), 1 side "b" (R/S).
-struct SideRects
-{
-    juce::Rectangle<int> highGain, highFreq, lowFreq, lowGain, drive, mix, outputTrim;
-};
-inline const SideRects sideRects[2]{{{21, 72, 176, 176},
-                                     {56, 265, 106, 106},
-                                     {56, 385, 106, 106},
-                                     {21, 508, 176, 176},
-                                     {435, 332, 176, 176},
-                                     {427, 530, 106, 106},
-                                     {513, 530, 106, 106}},
-                                    {{216, 72, 176, 176},
-                                     {251, 265, 106, 106},
-                                     {251, 385, 106, 106},
-                                     {216, 508, 176, 176},
-                                     {631, 332, 176, 176},
-                                     {623, 530, 106, 106},
-                                     {709, 530, 106, 106}}};
+// Rack children, in rack coordinates; index 0 is side "a" (L/M), 1 side "b" (R/S). The side
+// knobs' rectangles are part of their description in SideControls.h.
 inline const juce::Rectangle<int> vuMeters[2]{{381, 40, 286, 286}, {576, 40, 286, 286}};
 inline const juce::Rectangle<int> vintageButton{451, 273, 144, 44};
 inline const juce::Rectangle<int> satTypeButton{647, 267, 144, 56};

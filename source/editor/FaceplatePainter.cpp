@@ -1,8 +1,8 @@
 #include "FaceplatePainter.h"
 
 #include "editor/PanelText.h"
-#include "processor/ParameterLayout.h"
 #include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 
 #include <cmath>
 
@@ -10,12 +10,8 @@ namespace velq::editor::faceplate
 {
 namespace
 {
-const juce::Colour panelPink{0xFFFFADCB};
-const juce::Colour panelPinkDeep{0xFFF095BD};
+using namespace velq::ui::palette;
 constexpr float bodyBlend = 0.35f;
-const juce::Colour edgeColour{0xFF111111};
-const juce::Colour screwHead{0xFF7D7D7D};
-const juce::Colour screwSlot{0xFF646464};
 constexpr float edgeThickness = 3.0f;
 constexpr float screwInsetOfHeight = 0.029714266f;
 constexpr float screwDiameter = 14.0f;
@@ -55,6 +51,26 @@ void caption(juce::Graphics& g, const juce::String& text, float cx, float cy, fl
                             juce::Justification::centred, textHeight);
 }
 
+/** The scale a knob's description asks for around it. */
+void paintEngraving(juce::Graphics& g, juce::Rectangle<int> knob,
+                    const SideKnobDescription& description)
+{
+    switch (description.engraving)
+    {
+        case Engraving::scaleWithEnds:
+            paintKnobScale(g, knob, true);
+            break;
+        case Engraving::scale:
+            paintKnobScale(g, knob, false);
+            break;
+        case Engraving::steps:
+            paintSteppedScale(g, knob, *description.steps);
+            break;
+        case Engraving::none:
+            break;
+    }
+}
+
 /** Midpoint of two integer coordinates, taken on their sum. */
 float mid(int a, int b)
 {
@@ -78,8 +94,8 @@ float steppedLabelAngle(int index, int count)
 void paintPanel(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& sectionName)
 {
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    g.setGradientFill(juce::ColourGradient(
-        panelPink, x, y, panelPink.interpolatedWith(panelPinkDeep, bodyBlend), x, y + h, false));
+    g.setGradientFill(juce::ColourGradient(pink, x, y, pink.interpolatedWith(pinkDeep, bodyBlend),
+                                           x, y + h, false));
     g.fillRect(area);
 
     juce::ColourGradient sheen(juce::Colours::white.withAlpha((juce::uint8)0x21), x + 0.5f * w,
@@ -89,7 +105,7 @@ void paintPanel(juce::Graphics& g, juce::Rectangle<float> area, const juce::Stri
     g.setGradientFill(sheen);
     g.fillRect(area);
 
-    g.setColour(edgeColour);
+    g.setColour(ink);
     g.drawRect(area, edgeThickness);
 
     const auto d = screwInsetOfHeight * h;
@@ -110,7 +126,7 @@ void paintKnobScale(juce::Graphics& g, juce::Rectangle<int> knob, bool withEndLa
         return;
     const auto ctr = knob.toFloat().getCentre();
     const auto R = 0.47f * (float)juce::jmin(knob.getWidth(), knob.getHeight());
-    g.setColour(velq::ui::panelInk);
+    g.setColour(ink);
     g.drawEllipse(ctr.x - R, ctr.y - R, 2 * R, 2 * R, 1.2f);
 
     for (int i = 0; i < scaleTicks; ++i)
@@ -137,7 +153,7 @@ void paintSteppedScale(juce::Graphics& g, juce::Rectangle<int> knob,
         return;
     const auto font = velq::ui::faceFont(steppedFontSize, true);
     g.setFont(font);
-    g.setColour(velq::ui::panelInk);
+    g.setColour(ink);
     const auto ctr = knob.toFloat().getCentre();
     const auto B = 0.36f * (float)juce::jmin(knob.getWidth(), knob.getHeight()) - 5.0f;
     const auto n = labels.size();
@@ -162,29 +178,30 @@ void paintSteppedScale(juce::Graphics& g, juce::Rectangle<int> knob,
 
 void paintCaptions(juce::Graphics& g, const KnobBounds& k)
 {
-    const auto& a = k.sides[0];
-    const auto& b = k.sides[1];
+    using K = SideKnob;
+    const auto a = [&k](K knob) { return k.sides[0][(size_t)knob]; };
+    const auto b = [&k](K knob) { return k.sides[1][(size_t)knob]; };
     const auto above = [&g](const char* text, juce::Rectangle<int> r, int dy)
     { caption(g, text, (float)r.getCentreX(), (float)(r.getY() + dy), 110, 34, 27); };
     const auto below = [&g](const char* text, juce::Rectangle<int> r)
     { caption(g, text, (float)r.getCentreX(), (float)(r.getBottom() - 2), 132, 42, 30); };
 
-    above("l/m", a.highGain, -20);
-    above("r/s", b.highGain, -20);
-    caption(g, "hf", mid(a.highGain.getCentreX(), b.highGain.getCentreX()),
-            mid(a.highGain.getY(), b.highGain.getY()) - 18, 120, 42, 34);
-    caption(g, "freq", mid(a.highFreq.getCentreX(), b.lowFreq.getCentreX()),
-            mid(a.highFreq.getY(), b.lowFreq.getY()) + 52, 120, 42, 34);
-    caption(g, "lf", mid(a.lowGain.getCentreX(), b.lowGain.getCentreX()),
-            mid(a.lowGain.getY(), b.lowGain.getY()) - 18, 120, 42, 34);
+    above("l/m", a(K::highGain), -20);
+    above("r/s", b(K::highGain), -20);
+    caption(g, "hf", mid(a(K::highGain).getCentreX(), b(K::highGain).getCentreX()),
+            mid(a(K::highGain).getY(), b(K::highGain).getY()) - 18, 120, 42, 34);
+    caption(g, "freq", mid(a(K::highFreq).getCentreX(), b(K::lowFreq).getCentreX()),
+            mid(a(K::highFreq).getY(), b(K::lowFreq).getY()) + 52, 120, 42, 34);
+    caption(g, "lf", mid(a(K::lowGain).getCentreX(), b(K::lowGain).getCentreX()),
+            mid(a(K::lowGain).getY(), b(K::lowGain).getY()) - 18, 120, 42, 34);
     above("l/m", k.meters[0], 7);
     above("r/s", k.meters[1], 7);
-    caption(g, "drive", mid(a.drive.getCentreX(), b.drive.getCentreX()),
-            mid(a.drive.getBottom(), b.drive.getBottom()) + 1, 132, 42, 34);
-    for (const auto* side : {&a, &b})
+    caption(g, "drive", mid(a(K::drive).getCentreX(), b(K::drive).getCentreX()),
+            mid(a(K::drive).getBottom(), b(K::drive).getBottom()) + 1, 132, 42, 34);
+    for (const auto& side : k.sides)
     {
-        below("mix", side->mix);
-        below("output", side->outputTrim);
+        below("mix", side[(size_t)K::mix]);
+        below("output", side[(size_t)K::outputTrim]);
     }
 }
 
@@ -194,15 +211,8 @@ void paintFaceplate(juce::Graphics& g, int width, int height, const KnobBounds& 
     paintPanel(g, {0, 0, V / 2, H}, "lumo");
     paintPanel(g, {V / 2, 0, V - V / 2, H}, "corvi");
     for (const auto& side : knobs.sides)
-    {
-        paintKnobScale(g, side.highGain, true);
-        paintKnobScale(g, side.lowGain, true);
-        paintKnobScale(g, side.drive, false);
-    }
-    paintSteppedScale(g, knobs.sides[0].highFreq, velq::ui::highFreqLabels);
-    paintSteppedScale(g, knobs.sides[0].lowFreq, velq::ui::lowFreqLabels);
-    paintSteppedScale(g, knobs.sides[1].highFreq, velq::ui::highFreqLabels);
-    paintSteppedScale(g, knobs.sides[1].lowFreq, velq::ui::lowFreqLabels);
+        for (size_t i = 0; i < sideKnobCount; ++i)
+            paintEngraving(g, side[i], sideKnobs()[i]);
     paintCaptions(g, knobs);
 }
 } // namespace velq::editor::faceplate

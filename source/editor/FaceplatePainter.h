@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/SideControls.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -10,10 +12,8 @@ namespace velq::editor::faceplate
 /** Where the controls the artwork follows lie, in rack coordinates. */
 struct KnobBounds
 {
-    struct Side
-    {
-        juce::Rectangle<int> highGain, highFreq, lowFreq, lowGain, drive, mix, outputTrim;
-    };
+    /** One side's knobs, indexed by SideKnob. */
+    using Side = std::array<juce::Rectangle<int>, sideKnobCount>;
     std::array<Side, 2> sides;
     std::array<juce::Rectangle<int>, 2> meters;
 };

@@ -1,6 +1,7 @@
 #include "PanelText.h"
 
 #include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 
 #include <cmath>
 
@@ -10,7 +11,7 @@ void drawPanelText(juce::Graphics& g, const juce::String& text, juce::Rectangle<
                    juce::Justification justification, float textHeight)
 {
     g.setFont(faceFont(textHeight, true));
-    g.setColour(panelInk);
+    g.setColour(palette::ink);
     const juce::Rectangle<int> rounded{(int)std::round(area.getX()), (int)std::round(area.getY()),
                                        (int)std::round(area.getWidth()),
                                        (int)std::round(area.getHeight())};

@@ -4,8 +4,6 @@
 
 namespace velq::ui
 {
-inline const juce::Colour panelInk{0xFF111111};
-
 /** Engraved faceplate text: semibold face font in ink, in the area rounded to whole units,
     shortened with an ellipsis when it does not fit. */
 void drawPanelText(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,

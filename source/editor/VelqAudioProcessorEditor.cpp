@@ -5,24 +5,21 @@
 #include "editor/FaceplatePainter.h"
 #include "processor/ParameterLayout.h"
 #include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 #include "widgets/StyleFlags.h"
 
 #include <cmath>
 
 namespace layout = velq::editor::layout;
 namespace flags = velq::ui::flags;
+namespace palette = velq::ui::palette;
 using velq::editor::LinkGroup;
+using velq::editor::sideKnobs;
 
 namespace
 {
 constexpr int editorTimerMs = 16;
 
-const juce::Colour background{0xFFF5F2EF};
-const juce::Colour barColour{0xFFF9A2C4};
-const juce::Colour productNameColour{0xFF111111};
-const juce::Colour labelColour{0xFFFFF1DF};
-const juce::Colour captionColour{0x99111111};
-const juce::Colour comboTextColour{0xD9111111};
 constexpr float productNameSize = 26.0f;
 
 const juce::Identifier helpTextProperty{"velqHelpText"};
@@ -35,41 +32,11 @@ constexpr double velocitySensitivity = 0.35;
 constexpr int velocityThreshold = 1;
 constexpr double velocityOffset = 0.0;
 
-juce::String plainText(double value)
-{
-    return juce::String(value, 1);
-}
-juce::String decibelText(double value)
-{
-    return plainText(value) + " dB";
-}
-juce::String percentText(double value)
-{
-    return plainText(value) + "%";
-}
-
-/** Text of a stepped frequency knob: the label nearest the value, halves away from zero. */
-std::function<juce::String(double)> shelfLabelText(const juce::StringArray& labels)
-{
-    return [&labels](double value)
-    {
-        if (labels.isEmpty())
-            return juce::String();
-        const auto index = juce::jlimit(0, labels.size() - 1, (int)std::round(value));
-        return labels[index];
-    };
-}
-
 void setFlag(juce::Component& component, const juce::Identifier& flag)
 {
     component.getProperties().set(flag, true);
 }
 } // namespace
-
-std::array<juce::Slider*, 7> VelqAudioProcessorEditor::SideControls::knobs()
-{
-    return {&lowGain, &lowFreq, &highGain, &highFreq, &drive, &mix, &outputTrim};
-}
 
 //==============================================================================
 VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
@@ -82,10 +49,7 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
 
     setLookAndFeel(&hardwareLookAndFeel);
 
-    for (auto* parameter : processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter))
-            if (!velq::workflowParameterIds().contains(withId->paramID))
-                musicalParameterIds.add(withId->paramID);
+    musicalParameterIds = velq::parameterIdsWhere(false);
 
     setWantsKeyboardFocus(true);
     addKeyListener(this);
@@ -156,15 +120,15 @@ void VelqAudioProcessorEditor::configureSecondBar()
     for (auto* component : std::initializer_list<juce::Component*>{
              &rack, &eqModeSwitch, &satModeSwitch, &osRealtimeBox, &osRenderBox})
         addAndMakeVisible(component);
-    osRealtimeBox.setColour(juce::ComboBox::textColourId, comboTextColour);
-    osRenderBox.setColour(juce::ComboBox::textColourId, comboTextColour);
+    osRealtimeBox.setColour(juce::ComboBox::textColourId, palette::inkSoft);
+    osRenderBox.setColour(juce::ComboBox::textColourId, palette::inkSoft);
 
     configureLabel(inputLabel, "input");
     configureLabel(eqLabel, "eq");
     configureLabel(satLabel, "sat");
     for (auto* label : {&inputLabel, &eqLabel, &satLabel})
     {
-        label->setColour(juce::Label::textColourId, captionColour);
+        label->setColour(juce::Label::textColourId, palette::inkMuted);
         label->setFont(velq::ui::faceFont(15.0f, true));
         label->setBorderSize(juce::BorderSize<int>(0));
         label->setInterceptsMouseClicks(false, false);
@@ -313,7 +277,8 @@ void VelqAudioProcessorEditor::bindGlobalControls()
         std::make_unique<ComboBoxAttachment>(state, velq::ids::osRender, osRenderBox);
     inputTrimAttachment =
         std::make_unique<SliderAttachment>(state, velq::ids::inputTrim, inputTrimSlider);
-    inputTrimSlider.textFromValueFunction = decibelText; // replaces the parameter's text
+    // Replaces the parameter's own text.
+    inputTrimSlider.textFromValueFunction = velq::editor::decibelText;
     inputTrimSlider.setDoubleClickReturnValue(true, 0.0);
     autoGainAttachment =
         std::make_unique<ButtonAttachment>(state, velq::ids::autoGain, autoGainButton);
@@ -355,7 +320,7 @@ void VelqAudioProcessorEditor::configureLabel(juce::Label& label, const juce::St
 {
     label.setText(text, juce::dontSendNotification);
     label.setJustificationType(juce::Justification::centredLeft);
-    label.setColour(juce::Label::textColourId, labelColour);
+    label.setColour(juce::Label::textColourId, palette::lightCream);
     label.setFont(velq::ui::faceFont(14.0f, true));
     addAndMakeVisible(label);
 }
@@ -367,7 +332,7 @@ void VelqAudioProcessorEditor::configureSlider(juce::Slider& slider)
     slider.setVelocityBasedMode(false);
     slider.setVelocityModeParameters(velocitySensitivity, velocityThreshold, velocityOffset, true,
                                      juce::ModifierKeys::shiftModifier);
-    slider.textFromValueFunction = plainText;
+    slider.textFromValueFunction = velq::editor::plainText;
     slider.setTooltip({});
     slider.addListener(this);
     slider.addMouseListener(this, false);
@@ -376,46 +341,26 @@ void VelqAudioProcessorEditor::configureSlider(juce::Slider& slider)
 
 void VelqAudioProcessorEditor::configureSide(SideControls& side, int sideIndex)
 {
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-
-    const std::pair<juce::Slider*, const juce::Identifier*> knobFlags[]{
-        {&side.highGain, &flags::largeCreamKnob},  {&side.highFreq, &flags::knobCombo},
-        {&side.lowGain, &flags::largeCreamKnob},   {&side.lowFreq, &flags::knobCombo},
-        {&side.drive, &flags::largeCreamKnob},     {&side.mix, &flags::smallCreamKnob},
-        {&side.outputTrim, &flags::smallCreamKnob}};
-    for (auto [knob, flag] : knobFlags)
+    for (const auto& knob : sideKnobs())
     {
-        configureSlider(*knob);
-        setFlag(*knob, *flag);
+        auto& slider = side.*knob.slider;
+        configureSlider(slider);
+        setFlag(slider, *knob.style);
+        if (knob.steps != nullptr)
+        {
+            slider.setRange(0.0, (double)juce::jmax(0, knob.steps->size() - 1), 1.0);
+            slider.setChangeNotificationOnlyOnRelease(true);
+        }
     }
-    for (auto* knob : {&side.highFreq, &side.lowFreq})
-    {
-        const auto& labels =
-            knob == &side.highFreq ? velq::ui::highFreqLabels : velq::ui::lowFreqLabels;
-        knob->setRange(0.0, (double)juce::jmax(0, labels.size() - 1), 1.0);
-        knob->setChangeNotificationOnlyOnRelease(true);
-    }
-
     side.satTypeBox.addItemList({"cream", "grit"}, 1);
 
     auto& state = processor.apvts;
     const auto id = [sideIndex](const char* base) { return velq::ids::side(sideIndex, base); };
-    side.lowGainAttachment =
-        std::make_unique<SliderAttachment>(state, id(velq::ids::lowGain), side.lowGain);
-    side.lowFreqAttachment =
-        std::make_unique<SliderAttachment>(state, id(velq::ids::lowFreq), side.lowFreq);
-    side.highGainAttachment =
-        std::make_unique<SliderAttachment>(state, id(velq::ids::highGain), side.highGain);
-    side.highFreqAttachment =
-        std::make_unique<SliderAttachment>(state, id(velq::ids::highFreq), side.highFreq);
-    side.driveAttachment =
-        std::make_unique<SliderAttachment>(state, id(velq::ids::drive), side.drive);
-    side.satTypeAttachment =
-        std::make_unique<ComboBoxAttachment>(state, id(velq::ids::satType), side.satTypeBox);
-    side.mixAttachment = std::make_unique<SliderAttachment>(state, id(velq::ids::mix), side.mix);
-    side.outputTrimAttachment =
-        std::make_unique<SliderAttachment>(state, id(velq::ids::outputTrim), side.outputTrim);
+    for (const auto& knob : sideKnobs())
+        side.*knob.attachment = std::make_unique<SideControls::SliderAttachment>(
+            state, id(knob.idBase), side.*knob.slider);
+    side.satTypeAttachment = std::make_unique<SideControls::ComboBoxAttachment>(
+        state, id(velq::ids::satType), side.satTypeBox);
 
     // The attachments install the parameter's own texts and default; the knobs show ours.
     applyKnobTexts(side);
@@ -426,17 +371,12 @@ void VelqAudioProcessorEditor::configureSide(SideControls& side, int sideIndex)
 
 void VelqAudioProcessorEditor::applyKnobTexts(SideControls& side)
 {
-    for (auto* knob : {&side.lowGain, &side.highGain, &side.drive, &side.outputTrim})
+    for (const auto& knob : sideKnobs())
     {
-        knob->textFromValueFunction = decibelText;
-        knob->setDoubleClickReturnValue(true, 0.0);
+        auto& slider = side.*knob.slider;
+        slider.textFromValueFunction = velq::editor::valueTextOf(knob);
+        slider.setDoubleClickReturnValue(knob.steps == nullptr, knob.resetValue);
     }
-    side.mix.textFromValueFunction = percentText;
-    side.mix.setDoubleClickReturnValue(true, 100.0);
-    side.highFreq.textFromValueFunction = shelfLabelText(velq::ui::highFreqLabels);
-    side.lowFreq.textFromValueFunction = shelfLabelText(velq::ui::lowFreqLabels);
-    side.highFreq.setDoubleClickReturnValue(false, 0.0);
-    side.lowFreq.setDoubleClickReturnValue(false, 0.0);
 }
 
 void VelqAudioProcessorEditor::configureRackButtons()
@@ -455,15 +395,11 @@ void VelqAudioProcessorEditor::configureRackButtons()
 
 void VelqAudioProcessorEditor::installMirroringHandlers()
 {
-    const std::pair<juce::Slider SideControls::*, LinkGroup> grouped[]{
-        {&SideControls::lowGain, LinkGroup::eq},    {&SideControls::lowFreq, LinkGroup::eq},
-        {&SideControls::highGain, LinkGroup::eq},   {&SideControls::highFreq, LinkGroup::eq},
-        {&SideControls::drive, LinkGroup::sat},     {&SideControls::mix, LinkGroup::sat},
-        {&SideControls::outputTrim, LinkGroup::sat}};
     for (int side = 0; side < 2; ++side)
-        for (auto [knob, group] : grouped)
-            (sides[(size_t)side].*knob).onValueChange = [this, side, knob = knob, group = group]
-            { mirrorToOtherSide(side, knob, group); };
+        for (const auto& knob : sideKnobs())
+            (sides[(size_t)side].*knob.slider).onValueChange =
+                [this, side, slider = knob.slider, group = knob.group]
+            { mirrorToOtherSide(side, slider, group); };
 }
 
 void VelqAudioProcessorEditor::watchNeedleCovers()
@@ -771,15 +707,8 @@ void VelqAudioProcessorEditor::placeRackChildren()
 {
     for (size_t s = 0; s < sides.size(); ++s)
     {
-        const auto& r = layout::sideRects[s];
-        auto& side = sides[s];
-        side.highGain.setBounds(r.highGain);
-        side.highFreq.setBounds(r.highFreq);
-        side.lowFreq.setBounds(r.lowFreq);
-        side.lowGain.setBounds(r.lowGain);
-        side.drive.setBounds(r.drive);
-        side.mix.setBounds(r.mix);
-        side.outputTrim.setBounds(r.outputTrim);
+        for (const auto& knob : sideKnobs())
+            (sides[s].*knob.slider).setBounds(knob.bounds[s]);
     }
     vuMeters[0].setBounds(layout::vuMeters[0]);
     vuMeters[1].setBounds(layout::vuMeters[1]);
@@ -791,11 +720,11 @@ void VelqAudioProcessorEditor::paint(juce::Graphics& g)
 {
     const juce::Graphics::ScopedSaveState saved(g);
     g.addTransform(juce::AffineTransform::scale((float)getWidth() / layout::designWidth));
-    g.fillAll(background);
-    g.setColour(barColour);
+    g.fillAll(palette::background);
+    g.setColour(palette::bar);
     g.fillRoundedRectangle(layout::topBar.toFloat(), layout::barCornerRadius);
     g.fillRoundedRectangle(layout::secondBar.toFloat(), layout::barCornerRadius);
-    g.setColour(productNameColour);
+    g.setColour(palette::ink);
     g.setFont(velq::ui::faceFont(productNameSize, true));
     g.drawText("velq", layout::productNameArea, juce::Justification::centredLeft, true);
 }
@@ -804,13 +733,8 @@ void VelqAudioProcessorEditor::paintRack(juce::Graphics& g, int width, int heigh
 {
     velq::editor::faceplate::KnobBounds knobs;
     for (size_t s = 0; s < sides.size(); ++s)
-    {
-        const auto& side = sides[s];
-        knobs.sides[s] = {side.highGain.getBounds(),  side.highFreq.getBounds(),
-                          side.lowFreq.getBounds(),   side.lowGain.getBounds(),
-                          side.drive.getBounds(),     side.mix.getBounds(),
-                          side.outputTrim.getBounds()};
-    }
+        for (size_t k = 0; k < velq::editor::sideKnobCount; ++k)
+            knobs.sides[s][k] = (sides[s].*sideKnobs()[k].slider).getBounds();
     knobs.meters = {vuMeters[0].getBounds(), vuMeters[1].getBounds()};
     velq::editor::faceplate::paintFaceplate(g, width, height, knobs);
 }

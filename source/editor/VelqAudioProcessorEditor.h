@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/LinkGroup.h"
+#include "editor/SideControls.h"
 #include "editor/VelqScreenFitConstrainer.h"
 #include "presets/VelqPresetManager.h"
 #include "presets/WorkflowParameters.h"
@@ -73,23 +74,8 @@ public:
         void dismiss();
     };
 
-    /** The knobs of one side and their bindings. */
-    struct SideControls
-    {
-        juce::Slider lowGain, lowFreq, highGain, highFreq, drive;
-        juce::ComboBox satTypeBox; // holds the binding only; satTypeButton is what users see
-        juce::Slider mix, outputTrim;
-
-        using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-        using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-        std::unique_ptr<SliderAttachment> lowGainAttachment, lowFreqAttachment, highGainAttachment,
-            highFreqAttachment, driveAttachment;
-        std::unique_ptr<ComboBoxAttachment> satTypeAttachment;
-        std::unique_ptr<SliderAttachment> mixAttachment, outputTrimAttachment;
-
-        /** The seven knobs, in the order they go onto the rack. */
-        std::array<juce::Slider*, 7> knobs();
-    };
+    /** The knobs of one side and their bindings (editor/SideControls.h). */
+    using SideControls = velq::editor::SideControls;
 
     /** Tells the meters when a component that may cover their needles moves. */
     class NeedleCoverWatcher : public juce::ComponentListener

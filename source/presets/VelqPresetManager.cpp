@@ -2,6 +2,7 @@
 
 #include "PresetFile.h"
 #include "WorkflowParameters.h"
+#include "processor/ParameterLayout.h"
 
 #include <array>
 #include <cmath>
@@ -9,11 +10,29 @@
 
 namespace
 {
+namespace ids = velq::ids;
+
 struct ParameterValue
 {
-    const char* id;
-    float value; // in the parameter's own units
+    const char* id; // the identifier, or a side's base identifier
+    int side;       // -1 for a global parameter
+    float value;    // in the parameter's own units
+
+    juce::String identifier() const { return side < 0 ? juce::String(id) : ids::side(side, id); }
 };
+
+ParameterValue globalValue(const char* id, float value)
+{
+    return {id, -1, value};
+}
+ParameterValue sideA(const char* baseId, float value)
+{
+    return {baseId, 0, value};
+}
+ParameterValue sideB(const char* baseId, float value)
+{
+    return {baseId, 1, value};
+}
 
 struct FactoryPreset
 {
@@ -27,82 +46,44 @@ const std::array<FactoryPreset, 7> factoryPresets{{
     {"Default", "General", {}},
     {"Clean Bax Lift",
      "Master",
-     {{"aDrive", 1.0f},
-      {"bDrive", 1.0f},
-      {"aHighGain", 1.2f},
-      {"bHighGain", 1.2f},
-      {"aHighFreq", 5.0f}, // 4800 Hz
-      {"bHighFreq", 5.0f},
-      {"aLowGain", 1.4f},
-      {"bLowGain", 1.4f},
-      {"aLowFreq", 3.0f}, // 116 Hz
-      {"bLowFreq", 3.0f}}},
+     {sideA(ids::drive, 1.0f), sideB(ids::drive, 1.0f), sideA(ids::highGain, 1.2f),
+      sideB(ids::highGain, 1.2f), sideA(ids::highFreq, 5.0f), // 4800 Hz
+      sideB(ids::highFreq, 5.0f), sideA(ids::lowGain, 1.4f), sideB(ids::lowGain, 1.4f),
+      sideA(ids::lowFreq, 3.0f), // 116 Hz
+      sideB(ids::lowFreq, 3.0f)}},
     {"Cream Glue",
      "Saturation",
-     {{"aDrive", 6.8f},
-      {"bDrive", 6.8f},
-      {"aMix", 74.4f},
-      {"bMix", 74.4f},
-      {"aSatType", 0.0f},
-      {"bSatType", 0.0f},
-      {"vintage", 1.0f}}},
+     {sideA(ids::drive, 6.8f), sideB(ids::drive, 6.8f), sideA(ids::mix, 74.4f),
+      sideB(ids::mix, 74.4f), sideA(ids::satType, 0.0f), sideB(ids::satType, 0.0f),
+      globalValue(ids::vintage, 1.0f)}},
     {"Grit Console Push",
      "Saturation",
-     {{"aDrive", 8.8f},
-      {"bDrive", 8.8f},
-      {"aHighGain", 0.2f},
-      {"bHighGain", 0.2f},
-      {"aLowGain", 0.4f},
-      {"bLowGain", 0.4f},
-      {"aMix", 58.0f},
-      {"bMix", 58.0f},
-      {"aSatType", 1.0f},
-      {"bSatType", 1.0f},
-      {"aOutputTrim", -0.8f},
-      {"bOutputTrim", -0.8f}}},
+     {sideA(ids::drive, 8.8f), sideB(ids::drive, 8.8f), sideA(ids::highGain, 0.2f),
+      sideB(ids::highGain, 0.2f), sideA(ids::lowGain, 0.4f), sideB(ids::lowGain, 0.4f),
+      sideA(ids::mix, 58.0f), sideB(ids::mix, 58.0f), sideA(ids::satType, 1.0f),
+      sideB(ids::satType, 1.0f), sideA(ids::outputTrim, -0.8f), sideB(ids::outputTrim, -0.8f)}},
     {"Cream Sheen",
      "Saturation",
-     {{"aDrive", 3.7f},
-      {"bDrive", 3.7f},
-      {"aHighFreq", 6.0f}, // 7100 Hz
-      {"bHighFreq", 6.0f},
-      {"aHighGain", 1.1f},
-      {"bHighGain", 1.1f},
-      {"aLowGain", 0.6f},
-      {"bLowGain", 0.6f},
-      {"aMix", 58.0f},
-      {"bMix", 58.0f},
-      {"aSatType", 0.0f},
-      {"bSatType", 0.0f}}},
+     {sideA(ids::drive, 3.7f), sideB(ids::drive, 3.7f), sideA(ids::highFreq, 6.0f), // 7100 Hz
+      sideB(ids::highFreq, 6.0f), sideA(ids::highGain, 1.1f), sideB(ids::highGain, 1.1f),
+      sideA(ids::lowGain, 0.6f), sideB(ids::lowGain, 0.6f), sideA(ids::mix, 58.0f),
+      sideB(ids::mix, 58.0f), sideA(ids::satType, 0.0f), sideB(ids::satType, 0.0f)}},
     // The only preset with different sides: M/S with the EQ link off keeps them apart.
     {"Wide Air MS",
      "Master",
-     {{"eqMode", 1.0f},
-      {"eqLink", 0.0f},
-      {"aHighGain", 0.5f},
-      {"bHighGain", 2.6f},
-      {"aHighFreq", 5.0f}, // 4800 Hz
-      {"bHighFreq", 7.0f}, // 18000 Hz
-      {"aLowFreq", 4.0f},  // 131 Hz
-      {"bLowFreq", 7.0f},  // 361 Hz
-      {"aLowGain", 1.7f},
-      {"bLowGain", 0.7f}}},
+     {globalValue(ids::eqMode, 1.0f), globalValue(ids::eqLink, 0.0f), sideA(ids::highGain, 0.5f),
+      sideB(ids::highGain, 2.6f), sideA(ids::highFreq, 5.0f), // 4800 Hz
+      sideB(ids::highFreq, 7.0f),                             // 18000 Hz
+      sideA(ids::lowFreq, 4.0f),                              // 131 Hz
+      sideB(ids::lowFreq, 7.0f),                              // 361 Hz
+      sideA(ids::lowGain, 1.7f), sideB(ids::lowGain, 0.7f)}},
     {"Subtle Master Polish",
      "Master",
-     {{"aHighGain", 0.6f},
-      {"bHighGain", 0.6f},
-      {"aHighFreq", 6.0f}, // 7100 Hz
-      {"bHighFreq", 6.0f},
-      {"aLowFreq", 1.0f}, // 84 Hz
-      {"bLowFreq", 1.0f},
-      {"aLowGain", 0.8f},
-      {"bLowGain", 0.8f},
-      {"aDrive", 1.0f},
-      {"bDrive", 1.0f},
-      {"aMix", 45.0f},
-      {"bMix", 45.0f},
-      {"aSatType", 0.0f},
-      {"bSatType", 0.0f}}},
+     {sideA(ids::highGain, 0.6f), sideB(ids::highGain, 0.6f), sideA(ids::highFreq, 6.0f), // 7100 Hz
+      sideB(ids::highFreq, 6.0f), sideA(ids::lowFreq, 1.0f),                              // 84 Hz
+      sideB(ids::lowFreq, 1.0f), sideA(ids::lowGain, 0.8f), sideB(ids::lowGain, 0.8f),
+      sideA(ids::drive, 1.0f), sideB(ids::drive, 1.0f), sideA(ids::mix, 45.0f),
+      sideB(ids::mix, 45.0f), sideA(ids::satType, 0.0f), sideB(ids::satType, 0.0f)}},
 }};
 
 constexpr const char* presetWildcard = "*.velqpreset";
@@ -217,6 +198,6 @@ bool VelqPresetManager::applyPreset(int index)
 void VelqPresetManager::applyFactoryPreset(int factoryIndex)
 {
     resetMusicalParametersToDefaults();
-    for (const auto& [id, value] : factoryPresets[(size_t)factoryIndex].values)
-        setParameter(id, value);
+    for (const auto& value : factoryPresets[(size_t)factoryIndex].values)
+        setParameter(value.identifier(), value.value);
 }

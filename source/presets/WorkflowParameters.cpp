@@ -6,9 +6,7 @@ namespace velq
 {
 const juce::StringArray& workflowParameterIds()
 {
-    static const juce::StringArray ids{velq::ids::osRealtime, velq::ids::osRender,
-                                       velq::ids::eqBypass, velq::ids::satBypass,
-                                       velq::ids::bypass};
+    static const juce::StringArray ids = parameterIdsWhere(true);
     return ids;
 }
 

@@ -3,52 +3,19 @@
 #include "editor/VelqAudioProcessorEditor.h"
 
 #include "ProcessorState.h"
+#include "dsp/MidSideCoder.h"
 #include "dsp/SampleSanitiser.h"
 
 #include <cmath>
 
 namespace
 {
-using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+using velq::GlobalParameter;
+using velq::SideParameter;
 
-constexpr float floatStep = 0.1f;
-constexpr float msCodingScale = 0.70710677f;
-
-void addFloat(Layout& layout, const juce::String& id, const juce::String& name, float min,
-              float max, float defaultValue)
+int frequencyIndex(int choice)
 {
-    layout.add(std::make_unique<juce::AudioParameterFloat>(
-        juce::ParameterID{id, 0}, name, juce::NormalisableRange<float>(min, max, floatStep),
-        defaultValue));
-}
-
-void addChoice(Layout& layout, const juce::String& id, const juce::String& name,
-               const juce::StringArray& items, int defaultIndex)
-{
-    layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID{id, 0}, name, items,
-                                                            defaultIndex));
-}
-
-void addBool(Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue,
-             int versionHint = 0)
-{
-    layout.add(std::make_unique<juce::AudioParameterBool>(juce::ParameterID{id, versionHint}, name,
-                                                          defaultValue));
-}
-
-bool isOn(const std::atomic<float>* raw)
-{
-    return raw->load(std::memory_order_relaxed) > 0.5f;
-}
-
-int choiceIndex(const std::atomic<float>* raw)
-{
-    return (int)raw->load(std::memory_order_relaxed); // truncation toward zero
-}
-
-int frequencyIndex(const std::atomic<float>* raw)
-{
-    return juce::jlimit(0, 7, choiceIndex(raw));
+    return juce::jlimit(0, 7, choice);
 }
 
 /** Oversampling choice index -> slot: "Off" (or less) is no slot, else 2x/4x/8x. */
@@ -70,18 +37,6 @@ void replaceNonFiniteSamples(juce::AudioBuffer<float>& buffer, int numSamples)
     for (int ch = 0; ch < 2; ++ch)
         velq::sanitiseSamples(buffer.getWritePointer(ch), numSamples);
 }
-
-/** Float steps do not add up to exactly 0 or 1: snap the last half step so the fade
-    reaches silence exactly where the chunk was cut. */
-float snapFadeGain(float gain, float step)
-{
-    if (gain < 0.5f * step)
-        return 0.0f;
-    if (gain > 1.0f - 0.5f * step)
-        return 1.0f;
-    return gain;
-}
-
 } // namespace
 
 //==============================================================================
@@ -113,77 +68,14 @@ VelqAudioProcessor::~VelqAudioProcessor()
     stopTimer();
 }
 
-Layout VelqAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout VelqAudioProcessor::createParameterLayout()
 {
-    using namespace velq;
-    const juce::StringArray modes{"L/R", "M/S"};
-    const juce::StringArray oversampling{"Off", "2x", "4x", "8x"};
-
-    Layout layout;
-    addChoice(layout, ids::eqMode, "EQ Mode", modes, 0);
-    addChoice(layout, ids::satMode, "Sat Mode", modes, 0);
-    addChoice(layout, ids::osRealtime, "Realtime OS", oversampling, 1);
-    addChoice(layout, ids::osRender, "Render OS", oversampling, 2);
-    addFloat(layout, ids::inputTrim, "Input", -12.0f, 12.0f, 0.0f);
-    addBool(layout, ids::autoGain, "Autogain", true);
-    addBool(layout, ids::eqBypass, "EQ In", false, 1);
-    addBool(layout, ids::satBypass, "Sat In", false, 1);
-    addBool(layout, ids::eqLink, "EQ Link", true);
-    addBool(layout, ids::satLink, "Sat Link", true);
-    addBool(layout, ids::bypass, "Bypass", false);
-    addBool(layout, ids::vintage, "Vintage", false);
-
-    for (int side = 0; side < numSides; ++side)
-    {
-        const juce::String label = ids::sideLabels[(size_t)side];
-        auto id = [side](const char* base) { return ids::side(side, base); };
-        addFloat(layout, id(ids::lowGain), label + " LF", -6.0f, 6.0f, 0.0f);
-        addChoice(layout, id(ids::lowFreq), label + " LF Freq", ui::lowFreqLabels,
-                  defaultLowFreqIndex);
-        addFloat(layout, id(ids::highGain), label + " HF", -6.0f, 6.0f, 0.0f);
-        addChoice(layout, id(ids::highFreq), label + " HF Freq", ui::highFreqLabels,
-                  defaultHighFreqIndex);
-        addFloat(layout, id(ids::drive), label + " Drive", 0.0f, 18.0f, 0.0f);
-        addChoice(layout, id(ids::satType), label + " Type", {"Cream", "Grit"}, 0);
-        addFloat(layout, id(ids::mix), label + " Mix", 0.0f, 100.0f, 100.0f);
-        addFloat(layout, id(ids::outputTrim), label + " Output", -16.0f, 16.0f, 0.0f);
-    }
-    return layout;
+    return velq::makeParameterLayout();
 }
 
 void VelqAudioProcessor::cacheRawParameters()
 {
-    using namespace velq;
-    auto get = [this](const juce::String& id)
-    {
-        auto* value = apvts.getRawParameterValue(id);
-        jassert(value != nullptr);
-        return value;
-    };
-    for (int s = 0; s < numSides; ++s)
-    {
-        auto side = [s](const char* base) { return ids::side(s, base); };
-        raw.lowGain[(size_t)s] = get(side(ids::lowGain));
-        raw.highGain[(size_t)s] = get(side(ids::highGain));
-        raw.lowFreq[(size_t)s] = get(side(ids::lowFreq));
-        raw.highFreq[(size_t)s] = get(side(ids::highFreq));
-        raw.drive[(size_t)s] = get(side(ids::drive));
-        raw.satType[(size_t)s] = get(side(ids::satType));
-        raw.mix[(size_t)s] = get(side(ids::mix));
-        raw.outputTrim[(size_t)s] = get(side(ids::outputTrim));
-    }
-    raw.eqMode = get(ids::eqMode);
-    raw.satMode = get(ids::satMode);
-    raw.osRealtime = get(ids::osRealtime);
-    raw.osRender = get(ids::osRender);
-    raw.inputTrim = get(ids::inputTrim);
-    raw.autoGain = get(ids::autoGain);
-    raw.eqBypass = get(ids::eqBypass);
-    raw.satBypass = get(ids::satBypass);
-    raw.eqLink = get(ids::eqLink);
-    raw.satLink = get(ids::satLink);
-    raw.bypass = get(ids::bypass);
-    raw.vintage = get(ids::vintage);
+    raw.cache(apvts);
 }
 
 //==============================================================================
@@ -224,23 +116,25 @@ void VelqAudioProcessor::timerCallback()
 VelqAudioProcessor::Configuration VelqAudioProcessor::readWantedConfiguration() const
 {
     Configuration wanted;
-    wanted.eqMode = choiceIndex(raw.eqMode);
-    wanted.satMode = choiceIndex(raw.satMode);
-    wanted.eqBypass = isOn(raw.eqBypass);
-    wanted.satBypass = isOn(raw.satBypass);
-    wanted.vintage = isOn(raw.vintage);
+    wanted.eqMode = raw.choiceIndex(GlobalParameter::eqMode);
+    wanted.satMode = raw.choiceIndex(GlobalParameter::satMode);
+    wanted.eqBypass = raw.isOn(GlobalParameter::eqBypass);
+    wanted.satBypass = raw.isOn(GlobalParameter::satBypass);
+    wanted.vintage = raw.isOn(GlobalParameter::vintage);
 
-    const bool eqLinked = isOn(raw.eqLink);
-    for (size_t s = 0; s < 2; ++s)
+    const bool eqLinked = raw.isOn(GlobalParameter::eqLink);
+    for (int s = 0; s < 2; ++s)
     {
         const auto frequencySource = (eqLinked && s == 1) ? 0 : s;
-        wanted.satType[s] = choiceIndex(raw.satType[s]);
-        wanted.lowFreqIndex[s] = frequencyIndex(raw.lowFreq[frequencySource]);
-        wanted.highFreqIndex[s] = frequencyIndex(raw.highFreq[frequencySource]);
+        wanted.satType[(size_t)s] = raw.choiceIndex(SideParameter::satType, s);
+        wanted.lowFreqIndex[(size_t)s] =
+            frequencyIndex(raw.choiceIndex(SideParameter::lowFreq, frequencySource));
+        wanted.highFreqIndex[(size_t)s] =
+            frequencyIndex(raw.choiceIndex(SideParameter::highFreq, frequencySource));
     }
 
-    const auto* osChoice = isNonRealtime() ? raw.osRender : raw.osRealtime;
-    wanted.oversamplerSlot = oversamplerSlotForChoice(choiceIndex(osChoice));
+    const auto osChoice = isNonRealtime() ? GlobalParameter::osRender : GlobalParameter::osRealtime;
+    wanted.oversamplerSlot = oversamplerSlotForChoice(raw.choiceIndex(osChoice));
     return wanted;
 }
 
@@ -265,40 +159,22 @@ void VelqAudioProcessor::checkLatency()
 void VelqAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
     hostSampleRate = sampleRate;
-    processingRate = sampleRate;
     maximumChunkLength = juce::jmax(1, maximumBlockSize);
 
-    for (auto& side : sideFilters)
-        side.eq.reset();
-    resetSaturationState();
-
-    bypassDryBuffer.setSize(2, maximumChunkLength);
-
-    for (auto& delay : dryDelayLines)
-    {
-        delay.prepare({sampleRate, (juce::uint32)maximumChunkLength, 1});
-        delay.setMaximumDelayInSamples(maxDryDelaySamples);
-        delay.reset();
-    }
-
+    // Every part is cleared exactly once: the EQ's prepare clears its shelves, the dry
+    // path's prepare its delay lines, the oversamplers are new, and the saturation state is
+    // cleared after the retiming below.
     resetSmoothers(sampleRate);
-
-    for (size_t slot = 0; slot < oversamplers.size(); ++slot)
-    {
-        oversamplers[slot] = std::make_unique<juce::dsp::Oversampling<float>>(
-            2, slot + 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-        oversamplers[slot]->initProcessing((size_t)maximumChunkLength);
-        oversamplers[slot]->reset();
-    }
+    dryPath.prepare(sampleRate, maximumChunkLength, smoothingSeconds);
+    createOversamplers();
 
     applied = readWantedConfiguration();
-    fadeState = FadeState::steady;
-    fadeGain = 1.0f;
-    fadeStep = (float)(1.0 / juce::jmax(1.0, fadeSeconds * sampleRate));
+    reconfigurationFade.prepare(sampleRate, fadeSeconds);
 
     updateFilters();
-    updateSaturationToneFilters();
+    updateSaturationToneFilters(sampleRate);
     applyOversamplingFactorChange(applied.oversamplerSlot, sampleRate, false);
+    resetSaturationState();
 
     const auto latency = latencyForSlot(applied.oversamplerSlot);
     reportedLatency.store(latency);
@@ -306,21 +182,29 @@ void VelqAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     setLatencySamples(latency);
 
     resetMeters();
-    resetSaturationState();
 }
 
 void VelqAudioProcessor::resetSmoothers(double sampleRate)
 {
-    const bool autoGainOn = isOn(raw.autoGain);
+    const bool autoGainOn = raw.isOn(GlobalParameter::autoGain);
     inputTrimGain.reset(sampleRate, smoothingSeconds);
     inputTrimGain.setCurrentAndTargetValue(1.0f);
-    bypassMix.reset(sampleRate, smoothingSeconds);
-    bypassMix.setCurrentAndTargetValue(0.0f);
 
     for (auto& side : sideFilters)
     {
         side.eq.prepare(sampleRate, smoothingSeconds);
         side.saturation.prepare(sampleRate, smoothingSeconds, autoGainOn);
+    }
+}
+
+void VelqAudioProcessor::createOversamplers()
+{
+    for (size_t slot = 0; slot < oversamplers.size(); ++slot)
+    {
+        oversamplers[slot] = std::make_unique<juce::dsp::Oversampling<float>>(
+            2, slot + 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+        oversamplers[slot]->initProcessing((size_t)maximumChunkLength);
+        oversamplers[slot]->reset();
     }
 }
 
@@ -354,16 +238,17 @@ void VelqAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
 
 int VelqAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int start, int length)
 {
-    processingRate = hostSampleRate;
     checkLatency();
 
     if (updateBypassTarget())
     {
+        // Fully bypassed: the aligned dry signal goes out as it is, the meters fall to rest.
         captureDryPath(buffer, start, length);
         for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom(ch, start, bypassDryBuffer, ch, 0, length);
-        for (int ch = 0; ch < 2; ++ch)
-            feedMeter(ch, bypassDryBuffer.getReadPointer(ch), length, hostSampleRate, true);
+        {
+            buffer.copyFrom(ch, start, dryPath.getDry(ch), length);
+            feedMeter(ch, dryPath.getDry(ch), length, hostSampleRate, true);
+        }
         return length;
     }
 
@@ -383,37 +268,18 @@ int VelqAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int start
 
 bool VelqAudioProcessor::updateBypassTarget()
 {
-    const bool bypassOn = isOn(raw.bypass);
+    const bool bypassOn = raw.isOn(GlobalParameter::bypass);
     metersSilent = bypassOn;
-    const auto target = bypassOn ? 1.0f : 0.0f;
-    if (target != bypassMix.getTargetValue())
-        bypassMix.setTargetValue(target);
-    return bypassOn && !bypassMix.isSmoothing() && bypassMix.getCurrentValue() >= 1.0f;
+    return dryPath.setBypassed(bypassOn);
 }
 
 int VelqAudioProcessor::advanceReconfigurationFade(int chunkLength)
 {
     const auto wanted = readWantedConfiguration();
-
-    if (fadeState == FadeState::steady && wanted != applied)
-        fadeState = FadeState::fadingOut;
-
-    // Changes made while fading in are taken up once the fade-in is complete.
-    if (fadeState == FadeState::fadingIn && fadeGain >= 1.0f)
-        fadeState = wanted != applied ? FadeState::fadingOut : FadeState::steady;
-
-    if (fadeState == FadeState::fadingOut)
-    {
-        if (fadeGain > 0.0f)
-        {
-            // End the chunk exactly where the fade reaches silence (the last half step snaps).
-            const auto samplesToSilence = (int)std::ceil(fadeGain / fadeStep - 0.5f);
-            return juce::jmin(chunkLength, juce::jmax(1, samplesToSilence));
-        }
+    const auto step = reconfigurationFade.advance(wanted != applied, chunkLength);
+    if (step.applyChange)
         applyReconfiguration(wanted);
-        fadeState = FadeState::fadingIn;
-    }
-    return chunkLength;
+    return step.length;
 }
 
 void VelqAudioProcessor::applyReconfiguration(const Configuration& wanted)
@@ -436,27 +302,13 @@ void VelqAudioProcessor::applyReconfiguration(const Configuration& wanted)
 void VelqAudioProcessor::captureDryPath(const juce::AudioBuffer<float>& buffer, int start,
                                         int length)
 {
-    const auto latency =
-        juce::jmin(reportedLatency.load(std::memory_order_relaxed), maxDryDelaySamples);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        bypassDryBuffer.copyFrom(ch, 0, buffer, ch, start, length);
-        if (latency <= 0)
-            continue;
-        auto& delay = dryDelayLines[(size_t)ch];
-        delay.setDelay((float)latency);
-        auto* dry = bypassDryBuffer.getWritePointer(ch);
-        for (int i = 0; i < length; ++i)
-        {
-            delay.pushSample(0, dry[i]);
-            dry[i] = delay.popSample(0);
-        }
-    }
+    dryPath.capture(buffer.getReadPointer(0, start), buffer.getReadPointer(1, start), length,
+                    reportedLatency.load(std::memory_order_relaxed));
 }
 
 void VelqAudioProcessor::applyInputTrim(juce::AudioBuffer<float>& buffer, int start, int length)
 {
-    const auto target = decibelsToGainOrZero(raw.inputTrim->load(std::memory_order_relaxed));
+    const auto target = decibelsToGainOrZero(raw.get(GlobalParameter::inputTrim));
     if (target != inputTrimGain.getTargetValue())
         inputTrimGain.setTargetValue(target);
 
@@ -470,28 +322,11 @@ void VelqAudioProcessor::applyInputTrim(juce::AudioBuffer<float>& buffer, int st
     }
 }
 
-static void encodeMidSide(float* left, float* right, int length)
-{
-    for (int i = 0; i < length; ++i)
-    {
-        const auto l = left[i];
-        const auto r = right[i];
-        left[i] = (l + r) * msCodingScale;
-        right[i] = (l - r) * msCodingScale;
-    }
-}
-
 void VelqAudioProcessor::runEq(juce::AudioBuffer<float>& buffer, int start, int length)
 {
-    auto* left = buffer.getWritePointer(0, start);
-    auto* right = buffer.getWritePointer(1, start);
-    const bool midSide = applied.eqMode == 1;
-    if (midSide)
-        encodeMidSide(left, right, length);
-    processEq(left, length, 0);
-    processEq(right, length, 1);
-    if (midSide)
-        encodeMidSide(left, right, length); // the same matrix decodes
+    velq::MidSideCoder::process(
+        applied.eqMode == 1, buffer.getWritePointer(0, start), buffer.getWritePointer(1, start),
+        length, [this](float* samples, int n, int side) { processEq(samples, n, side); });
 }
 
 void VelqAudioProcessor::runSaturation(juce::AudioBuffer<float>& buffer, int start, int length)
@@ -500,57 +335,30 @@ void VelqAudioProcessor::runSaturation(juce::AudioBuffer<float>& buffer, int sta
     const auto slot = applied.oversamplerSlot;
     if (slot < 0)
     {
-        processSaturationStage(channels[0], channels[1], length);
+        processSaturationStage(channels[0], channels[1], length, hostSampleRate);
         return;
     }
 
     auto& oversampler = *oversamplers[(size_t)slot];
     juce::dsp::AudioBlock<float> block(channels, 2, (size_t)length);
     auto upsampled = oversampler.processSamplesUp(block);
-    processingRate = hostSampleRate * oversamplingFactor(slot);
     processSaturationStage(upsampled.getChannelPointer(0), upsampled.getChannelPointer(1),
-                           (int)upsampled.getNumSamples());
+                           (int)upsampled.getNumSamples(),
+                           hostSampleRate * oversamplingFactor(slot));
     oversampler.processSamplesDown(block);
-    processingRate = hostSampleRate;
 }
 
 void VelqAudioProcessor::applyReconfigurationFade(juce::AudioBuffer<float>& buffer, int start,
                                                   int length)
 {
-    if (fadeState == FadeState::steady && fadeGain >= 1.0f)
-        return;
-
-    const auto step = fadeState == FadeState::fadingOut ? -fadeStep : fadeStep;
-    auto* left = buffer.getWritePointer(0, start);
-    auto* right = buffer.getWritePointer(1, start);
-    for (int i = 0; i < length; ++i)
-    {
-        fadeGain = snapFadeGain(fadeGain + step, fadeStep);
-        const auto gain = 0.5f - 0.5f * std::cos(juce::MathConstants<float>::pi * fadeGain);
-        left[i] *= gain;
-        right[i] *= gain;
-    }
+    reconfigurationFade.process(buffer.getWritePointer(0, start), buffer.getWritePointer(1, start),
+                                length);
 }
 
 void VelqAudioProcessor::applyBypassCrossfade(juce::AudioBuffer<float>& buffer, int start,
                                               int length)
 {
-    if (bypassMix.getTargetValue() < 1.0f && !bypassMix.isSmoothing() &&
-        bypassMix.getCurrentValue() <= 0.0f)
-        return;
-
-    auto* left = buffer.getWritePointer(0, start);
-    auto* right = buffer.getWritePointer(1, start);
-    const auto* dryLeft = bypassDryBuffer.getReadPointer(0);
-    const auto* dryRight = bypassDryBuffer.getReadPointer(1);
-    // Weighted sum rather than p + (d - p) * mix: at mix 1 it yields the dry sample
-    // exactly, so a bypass is bit-identical from the end of its ramp on.
-    for (int i = 0; i < length; ++i)
-    {
-        const auto mix = bypassMix.getNextValue();
-        left[i] = left[i] * (1.0f - mix) + dryLeft[i] * mix;
-        right[i] = right[i] * (1.0f - mix) + dryRight[i] * mix;
-    }
+    dryPath.process(buffer.getWritePointer(0, start), buffer.getWritePointer(1, start), length);
 }
 
 //==============================================================================
@@ -558,15 +366,15 @@ void VelqAudioProcessor::applyBypassCrossfade(juce::AudioBuffer<float>& buffer, 
 
 void VelqAudioProcessor::updateFilters()
 {
-    const bool linked = isOn(raw.eqLink);
+    const bool linked = raw.isOn(GlobalParameter::eqLink);
     for (size_t s = 0; s < sideFilters.size(); ++s)
     {
-        const auto source = (linked && s == 1) ? 0 : s;
+        const auto source = (linked && s == 1) ? 0 : (int)s;
         sideFilters[s].eq.setTargets(
-            raw.lowGain[source]->load(std::memory_order_relaxed),
-            raw.highGain[source]->load(std::memory_order_relaxed),
+            raw.get(SideParameter::lowGain, source), raw.get(SideParameter::highGain, source),
             (double)velq::lowShelfFrequenciesHz[(size_t)applied.lowFreqIndex[s]],
-            (double)velq::highShelfFrequenciesHz[(size_t)applied.highFreqIndex[s]], processingRate);
+            (double)velq::highShelfFrequenciesHz[(size_t)applied.highFreqIndex[s]],
+            hostSampleRate); // the EQ runs at the host rate
     }
 }
 
@@ -576,52 +384,48 @@ void VelqAudioProcessor::processEq(float* samples, int numSamples, int side)
         sideFilters[(size_t)side].eq.process(samples, numSamples);
 }
 
-void VelqAudioProcessor::processSaturationStage(float* left, float* right, int numSamples)
+void VelqAudioProcessor::processSaturationStage(float* left, float* right, int numSamples,
+                                                double rate)
 {
-    updateSaturationToneFilters();
+    updateSaturationToneFilters(rate);
     if (applied.satBypass)
     {
-        feedMeter(0, left, numSamples, processingRate, metersSilent);
-        feedMeter(1, right, numSamples, processingRate, metersSilent);
+        feedMeter(0, left, numSamples, rate, metersSilent);
+        feedMeter(1, right, numSamples, rate, metersSilent);
         return;
     }
 
-    const bool midSide = applied.satMode == 1;
-    if (midSide)
-        encodeMidSide(left, right, numSamples);
-    processSide(left, numSamples, 0);
-    processSide(right, numSamples, 1);
-    if (midSide)
-        encodeMidSide(left, right, numSamples); // the same matrix decodes
+    velq::MidSideCoder::process(applied.satMode == 1, left, right, numSamples,
+                                [this, rate](float* samples, int n, int side)
+                                { processSide(samples, n, side, rate); });
 }
 
 velq::SaturationSettings VelqAudioProcessor::readSaturationSettings(int side) const
 {
-    const auto source = (size_t)((side == 1 && isOn(raw.satLink)) ? 0 : side);
-    return {raw.drive[source]->load(std::memory_order_relaxed),
-            raw.mix[source]->load(std::memory_order_relaxed),
-            raw.outputTrim[source]->load(std::memory_order_relaxed), isOn(raw.autoGain)};
+    const auto source = (side == 1 && raw.isOn(GlobalParameter::satLink)) ? 0 : side;
+    return {raw.get(SideParameter::drive, source), raw.get(SideParameter::mix, source),
+            raw.get(SideParameter::outputTrim, source), raw.isOn(GlobalParameter::autoGain)};
 }
 
-void VelqAudioProcessor::processSide(float* samples, int numSamples, int side)
+void VelqAudioProcessor::processSide(float* samples, int numSamples, int side, double rate)
 {
     auto& saturation = sideFilters[(size_t)side].saturation;
     saturation.setCharacter(applied.satType[(size_t)side] == 1 ? velq::SaturationCharacter::grit
                                                                : velq::SaturationCharacter::cream);
     saturation.setTargets(readSaturationSettings(side));
     saturation.process(samples, numSamples);
-    feedMeter(side, samples, numSamples, processingRate, metersSilent);
+    feedMeter(side, samples, numSamples, rate, metersSilent);
 }
 
-void VelqAudioProcessor::updateSaturationToneFilters()
+void VelqAudioProcessor::updateSaturationToneFilters(double rate)
 {
     const int vintageFlag = applied.vintage ? 1 : 0;
-    if (processingRate == toneCacheRate && vintageFlag == toneCacheVintage)
+    if (rate == toneCacheRate && vintageFlag == toneCacheVintage)
         return;
-    toneCacheRate = processingRate;
+    toneCacheRate = rate;
     toneCacheVintage = vintageFlag;
     for (auto& side : sideFilters)
-        side.saturation.designFilters(processingRate, applied.vintage);
+        side.saturation.designFilters(rate, applied.vintage);
 }
 
 void VelqAudioProcessor::applyOversamplingFactorChange(int slot, double sampleRate, bool reset)
@@ -635,8 +439,7 @@ void VelqAudioProcessor::applyOversamplingFactorChange(int slot, double sampleRa
     if (slot >= 0 && oversamplers[(size_t)slot] != nullptr)
         oversamplers[(size_t)slot]->reset();
     resetSaturationState();
-    for (auto& delay : dryDelayLines)
-        delay.reset();
+    dryPath.reset();
 }
 
 void VelqAudioProcessor::resetSaturationState()

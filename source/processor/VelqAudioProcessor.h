@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ParameterLayout.h"
+#include "RawParameterValues.h"
 #include "dsp/BaxandallEq.h"
+#include "dsp/LatencyAlignedBypass.h"
+#include "dsp/ReconfigurationFade.h"
 #include "dsp/SaturationSide.h"
 #include "dsp/VuNeedleModel.h"
 
@@ -92,7 +95,7 @@ public:
     };
 
     static constexpr int numOversamplers = 3;
-    static constexpr int maxDryDelaySamples = 4096;
+    static constexpr int maxDryDelaySamples = velq::LatencyAlignedBypass::maxDelaySamples;
     static constexpr double smoothingSeconds = 0.02;
     static constexpr double fadeSeconds = 0.004;
     static constexpr int latencyTimerMs = 50;
@@ -101,24 +104,10 @@ public:
     static int oversamplingFactor(int slot) noexcept { return slot < 0 ? 1 : 1 << (slot + 1); }
 
 private:
-    struct RawParameters
-    {
-        std::array<std::atomic<float>*, 2> lowGain{}, highGain{}, lowFreq{}, highFreq{}, drive{},
-            satType{}, mix{}, outputTrim{};
-        std::atomic<float>*eqMode{}, *satMode{}, *osRealtime{}, *osRender{}, *inputTrim{},
-            *autoGain{}, *eqBypass{}, *satBypass{}, *eqLink{}, *satLink{}, *bypass{}, *vintage{};
-    };
-
-    enum class FadeState
-    {
-        steady = 0,
-        fadingOut = 1,
-        fadingIn = 2
-    };
-
     void timerCallback() override;
     void cacheRawParameters();
     void resetSmoothers(double sampleRate);
+    void createOversamplers();
 
     Configuration readWantedConfiguration() const;
     int latencyForSlot(int slot) const;
@@ -140,9 +129,10 @@ private:
     velq::SaturationSettings readSaturationSettings(int side) const;
     void updateFilters();
     void processEq(float* samples, int numSamples, int side);
-    void processSaturationStage(float* left, float* right, int numSamples);
-    void processSide(float* samples, int numSamples, int side);
-    void updateSaturationToneFilters();
+    /** The stage on two channels in place at the rate it runs at (oversampled or not). */
+    void processSaturationStage(float* left, float* right, int numSamples, double rate);
+    void processSide(float* samples, int numSamples, int side, double rate);
+    void updateSaturationToneFilters(double rate);
     void applyOversamplingFactorChange(int slot, double sampleRate, bool reset);
     void resetSaturationState();
 
@@ -154,29 +144,23 @@ private:
     //==========================================================================
     std::array<SideFilters, 2> sideFilters;
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
-    juce::AudioBuffer<float> bypassDryBuffer;
-    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>, 2>
-        dryDelayLines;
+    velq::LatencyAlignedBypass dryPath;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputTrimGain{1.0f};
-    juce::SmoothedValue<float> bypassMix{0.0f};
 
     std::array<velq::VuNeedleModel, 2> meters;
     bool metersSilent = false;
 
     double hostSampleRate = 44100.0;
-    double processingRate = 44100.0;
     int maximumChunkLength = 1;
 
     Configuration applied;
-    FadeState fadeState = FadeState::steady;
-    float fadeGain = 1.0f;
-    float fadeStep = 1.0f;
+    velq::ReconfigurationFade reconfigurationFade;
 
     std::atomic<int> reportedLatency{0};
     std::atomic<bool> latencyChanged{false};
 
-    RawParameters raw;
+    velq::RawParameterValues raw;
 
     double toneCacheRate = 0.0;
     int toneCacheVintage = -1;

@@ -1,4 +1,4 @@
-#include "SafeXmlReader.h"
+#include "state/SafeXmlReader.h"
 
 #include <algorithm>
 #include <filesystem>

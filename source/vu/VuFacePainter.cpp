@@ -2,6 +2,7 @@
 
 #include "VuScale.h"
 #include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 
 #include <array>
 #include <cmath>
@@ -12,20 +13,7 @@ namespace
 {
 constexpr float designUnitsAcross = 2000.0f;
 
-const juce::Colour plateColour{0xFF3A3735};
-const juce::Colour plateShadow{0x1F000000};
-const juce::Colour windowRim{0xFF4D4A49};
-const juce::Colour dialTopColour{0xFFF6F2E8};
-const juce::Colour dialBottomColour{0xFFEFE9DC};
-const juce::Colour glassEdge{0x12FFFFFF};
-const juce::Colour screwHead{0xFF9F9F9F};
-const juce::Colour screwRecess{0xFF898787};
-const juce::Colour inkColour{0xF21F1A17};
-const juce::Colour redInk{0xFAD22B2B};
-const juce::Colour arcColour{0xC71F1A17};
-const juce::Colour redZoneColour{0xEBD22B2B};
-const juce::Colour minorTickColour{0x941F1A17};
-const juce::Colour vuWordColour{0xFA1F1A17};
+using namespace velq::ui::palette::vuFace;
 
 constexpr float plateLeft = 374, plateTop = 258, plateRight = 1626, plateBottom = 1500;
 constexpr float plateCorner = 44, plateShadowDrop = 8;

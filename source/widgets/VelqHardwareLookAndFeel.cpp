@@ -3,6 +3,7 @@
 #include "widgets/Fonts.h"
 #include "widgets/KnobImages.h"
 #include "widgets/LookGeometry.h"
+#include "widgets/Palette.h"
 #include "widgets/StyleFlags.h"
 #include "widgets/VelqSwitch.h"
 
@@ -13,25 +14,7 @@ using velq::ui::faceFont;
 using velq::ui::flags::hasFlag;
 namespace flags = velq::ui::flags;
 
-// Palette.
-const juce::Colour ink{0xFF111111};
-const juce::Colour cream{0xFFFBF1EA};
-const juce::Colour paper{0xFFFFF4ED};
-const juce::Colour paperShade{0xFFDED3CA};
-const juce::Colour pressedPaper{0xFFEEE4DC};
-const juce::Colour pressedPaperShade{0xFFCFC4BB};
-const juce::Colour pinkTop{0xFFFFC3D9};
-const juce::Colour pinkBottom{0xFFF095BD};
-const juce::Colour outlineCream{0xFFFFF1DF};
-const juce::Colour menuBackground{0xFFF7ECE4};
-const juce::Colour menuHighlight{0xFFFFADCB};
-const juce::Colour lampLit{0xFFFAF7F2};
-const juce::Colour lampDark{0xFFBCBCBC};
-const juce::Colour leverGrey{0xFF9A9A9A};
-const juce::Colour inkSoft{0xD9111111};
-const juce::Colour inkDisabledText{0x4C111111};
-const juce::Colour inkPushDisabled{0x61111111};
-const juce::Colour captionInk{0xBF111111};
+using namespace velq::ui::palette;
 
 constexpr float barCorner = 5.0f;
 constexpr float focusLine = 1.5f;
@@ -118,7 +101,7 @@ void drawPushButtonLook(juce::Graphics& g, juce::Button& button, bool down)
 
     g.setColour(whiteAlpha(0x73));
     g.drawRoundedRectangle(face.reduced(1.0f), 3.0f, 1.0f);
-    g.setColour(outlineCream);
+    g.setColour(lightCream);
     g.drawRoundedRectangle(face, 4.0f, 1.2f);
 
     if (dynamic_cast<juce::TextButton*>(&button) != nullptr)
@@ -130,14 +113,14 @@ void drawTogglingPushButton(juce::Graphics& g, juce::ToggleButton& button, bool 
 {
     const bool on = button.getToggleState();
     const bool pressedLook = down || on;
-    const auto top = !pressedLook ? paper : (on ? pinkTop : pressedPaper);
-    const auto bottom = !pressedLook ? paperShade : (on ? pinkBottom : pressedPaperShade);
+    const auto top = !pressedLook ? paper : (on ? pinkLight : pressedPaper);
+    const auto bottom = !pressedLook ? paperShade : (on ? pinkDeep : pressedPaperShade);
     const auto [face] =
         drawPushBody(g, button.getWidth(), button.getHeight(), pressedLook, top, bottom);
 
     g.setColour(pressedLook ? blackAlpha(0x42) : whiteAlpha(0x73));
     g.drawRoundedRectangle(face.reduced(1.0f), 3.0f, 1.0f);
-    g.setColour(pressedLook ? juce::Colour(0x8F111111) : outlineCream);
+    g.setColour(pressedLook ? juce::Colour(0x8F111111) : lightCream);
     g.drawRoundedRectangle(face, 4.0f, pressedLook ? 1.7f : 1.2f);
 
     if (highlighted && !pressedLook)
@@ -334,7 +317,7 @@ void drawRaisedComboBox(juce::Graphics& g, juce::ComboBox& box, bool isButtonDow
                      isButtonDown ? pressedPaperShade : paperShade, 4.0f);
     g.setColour(whiteAlpha(0x73));
     g.drawRoundedRectangle(face.reduced(1.0f), 3.0f, 1.0f);
-    g.setColour(outlineCream);
+    g.setColour(lightCream);
     g.drawRoundedRectangle(face, 4.0f, 1.2f);
 
     const auto arrowX = 1.5f + size.x - 13.0f;
@@ -397,11 +380,11 @@ VelqHardwareLookAndFeel::VelqHardwareLookAndFeel()
     setColour(juce::ComboBox::textColourId, ink);
     setColour(juce::ComboBox::backgroundColourId, paper);
     setColour(juce::ComboBox::outlineColourId, ink);
-    setColour(juce::PopupMenu::backgroundColourId, menuBackground);
+    setColour(juce::PopupMenu::backgroundColourId, card);
     setColour(juce::PopupMenu::textColourId, ink);
-    setColour(juce::PopupMenu::highlightedBackgroundColourId, menuHighlight);
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, pink);
     setColour(juce::PopupMenu::highlightedTextColourId, ink);
-    setColour(juce::PopupMenu::headerTextColourId, juce::Colour(0x99111111));
+    setColour(juce::PopupMenu::headerTextColourId, inkMuted);
 }
 
 VelqHardwareLookAndFeel::~VelqHardwareLookAndFeel() = default;
@@ -442,7 +425,7 @@ juce::Rectangle<float> drawDropdownChevron(juce::Graphics& g, juce::Rectangle<fl
     chevron.startNewSubPath(c.x - 4.0f, c.y - 2.0f);
     chevron.lineTo(c.x, c.y + 2.0f);
     chevron.lineTo(c.x + 4.0f, c.y - 2.0f);
-    g.setColour(juce::Colour(0xBF111111));
+    g.setColour(captionInk);
     g.strokePath(chevron, juce::PathStrokeType(1.6f, juce::PathStrokeType::curved,
                                                juce::PathStrokeType::rounded));
     return layout.textArea;
@@ -539,8 +522,8 @@ bool VelqHardwareLookAndFeel::showsFocusRing(const juce::Component& component) c
 void VelqHardwareLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
     using namespace velq::ui::hardwareLook;
-    g.fillAll(menuBackground);
-    g.setColour(juce::Colour(0x40111111));
+    g.fillAll(card);
+    g.setColour(inkEdge);
     g.drawRect(0, 0, width, height, 1);
 }
 
@@ -562,7 +545,7 @@ void VelqHardwareLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::R
     const auto item = area.toFloat().reduced(4.0f, 1.0f);
     if (isHighlighted && isActive)
     {
-        g.setColour(menuHighlight);
+        g.setColour(pink);
         g.fillRoundedRectangle(item, 4.0f);
     }
     else if (isTicked)
@@ -768,7 +751,7 @@ void VelqHardwareLookAndFeel::drawTooltip(juce::Graphics& g, const juce::String&
     g.fillRoundedRectangle(
         juce::Rectangle<float>(static_cast<float>(width), static_cast<float>(height)).reduced(1.0f),
         barCorner);
-    g.setColour(outlineCream);
+    g.setColour(lightCream);
     g.setFont(faceFont(tooltipFontSize, true));
     g.drawText(text,
                juce::Rectangle<int>(8, 2, juce::jmax(0, width - 16), juce::jmax(0, height - 4)),

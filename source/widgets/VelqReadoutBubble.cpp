@@ -1,14 +1,15 @@
 #include "widgets/VelqReadoutBubble.h"
 
 #include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 
 namespace velq::ui::bubbleLook
 {
 
 constexpr float pillCorner = 5.0f;
 constexpr float textSize = 16.5f;
-const juce::Colour pillColour{0xFF111111};
-const juce::Colour textColour{0xFFFFF1DF};
+const juce::Colour& pillColour = palette::ink;
+const juce::Colour& textColour = palette::lightCream;
 
 } // namespace velq::ui::bubbleLook
 

@@ -1,5 +1,6 @@
 #include "widgets/VelqSwitch.h"
 
+#include "widgets/Palette.h"
 #include "widgets/StyleFlags.h"
 
 namespace velq::ui::switchLook
@@ -8,8 +9,8 @@ namespace velq::ui::switchLook
 constexpr int radioGroup = 1;
 constexpr double slideDurationMs = 120.0;
 constexpr float pillCorner = 5.0f;
-const juce::Colour pillColour{0xFFFBF1EA};
-const juce::Colour thumbColour{0xFF111111};
+const juce::Colour& pillColour = palette::cream;
+const juce::Colour& thumbColour = palette::ink;
 
 float easeOutCubic(double t)
 {

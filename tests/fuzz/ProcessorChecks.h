@@ -25,14 +25,15 @@ inline bool allFiniteAndInRange(const std::vector<float>& values)
     return true;
 }
 
-/** Moves every parameter to a value that is neither its default nor a range end, so
-    that any change a failed load makes shows. */
+/** Moves every parameter to a legal value away from its default, so that any change a
+    failed load makes shows. Legal: a switch holds exactly 0 or 1, as after any load. */
 inline void setAwayFromDefaults(juce::AudioProcessor& processor)
 {
     for (auto* parameter : processor.getParameters())
-    {
-        const auto target = parameter->getDefaultValue() < 0.5f ? 0.7f : 0.3f;
-        parameter->setValueNotifyingHost(target);
-    }
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+        {
+            const auto target = ranged->getDefaultValue() < 0.5f ? 0.7f : 0.3f;
+            ranged->setValueNotifyingHost(ranged->convertTo0to1(ranged->convertFrom0to1(target)));
+        }
 }
 } // namespace velq::fuzz

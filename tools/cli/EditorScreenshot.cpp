@@ -80,6 +80,9 @@ std::array<float, 2> playTones(VelqAudioProcessor& processor, const std::array<f
     corrected by what the needles show until they match. */
 void driveMeters(VelqAudioProcessor& processor, std::pair<float, float> deflection)
 {
+    // Offline, the needles hold where the last block left them instead of falling back
+    // with the wall clock, so a slow or loaded machine still captures the asked deflection.
+    processor.setNonRealtime(true);
     processor.prepareToPlay(meterSampleRate, meterBlockSize);
     const std::array<float, 2> wanted{deflection.first, deflection.second};
     std::array<float, 2> amplitude{};
@@ -95,6 +98,7 @@ void driveMeters(VelqAudioProcessor& processor, std::pair<float, float> deflecti
                     juce::jmin(amplitude[ch] * wanted[ch] / shown[ch], maxToneAmplitude);
     }
     playTones(processor, amplitude);
+    processor.setNonRealtime(false);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "WidgetGallery.h"
 
 #include "widgets/Fonts.h"
+#include "widgets/Palette.h"
 #include "widgets/StyleFlags.h"
 #include "widgets/VelqHardwareLookAndFeel.h"
 #include "widgets/VelqReadoutBubble.h"
@@ -17,7 +18,6 @@ namespace flags = velq::ui::flags;
 
 const juce::Colour galleryBackground{0xFFD8CABD};
 const juce::Colour captionColour{0xFF3A3430};
-const juce::Colour titleColour{0xFF111111};
 
 constexpr int canvasWidth = 1180;
 constexpr int margin = 24;
@@ -50,7 +50,7 @@ public:
         newRow();
         if (cursor.y > margin)
             cursor.y += 8;
-        g.setColour(titleColour);
+        g.setColour(velq::ui::palette::ink);
         g.setFont(velq::ui::faceFont(20.0f, true));
         g.drawText(title, margin, cursor.y, canvasWidth - 2 * margin, titleHeight,
                    juce::Justification::centredLeft);

@@ -1,3 +1,4 @@
+#include "processor/RawParameterValues.h"
 #include "processor/VelqAudioProcessor.h"
 #include "support/ProcessorFixture.h"
 
@@ -120,4 +121,40 @@ TEST(ParameterLayout, HostSeesDefaultTextsOfEachKind)
     EXPECT_EQ(processor.apvts.getParameter("bypass")->getCurrentValueAsText(), "Off");
     EXPECT_EQ(processor.apvts.getParameter("osRender")->getCurrentValueAsText(), "4x");
     EXPECT_EQ(processor.apvts.getParameter("aMix")->getCurrentValueAsText(), "100.0");
+}
+
+TEST(ParameterLayout, DerivedListsAndRawValuesFollowTheTables)
+{
+    VelqAudioProcessor processor;
+    juce::StringArray hostOrder;
+    for (auto* p : processor.getParameters())
+        hostOrder.add(dynamic_cast<juce::RangedAudioParameter*>(p)->getParameterID());
+    EXPECT_EQ(velq::parameterIds(), hostOrder);
+    EXPECT_EQ(velq::numParameters, hostOrder.size());
+    EXPECT_EQ(velq::parameterIdsWhere(true),
+              juce::StringArray("osRealtime", "osRender", "eqBypass", "satBypass", "bypass"));
+    EXPECT_EQ(velq::parameterIdsWhere(false).size(), 23);
+
+    // Each enumerator of the raw-value cache reads its own parameter and no other.
+    velq::RawParameterValues raw;
+    raw.cache(processor.apvts);
+    auto readAll = [&raw]
+    {
+        std::vector<float> values; // in creation order
+        for (const auto& p : velq::globalParameters)
+            values.push_back(raw.get(p.which));
+        for (int side = 0; side < velq::numSides; ++side)
+            for (const auto& p : velq::sideParameters)
+                values.push_back(raw.get(p.which, side));
+        return values;
+    };
+    for (int i = 0; i < hostOrder.size(); ++i)
+    {
+        const auto before = readAll();
+        auto* parameter = processor.apvts.getParameter(hostOrder[i]);
+        parameter->setValueNotifyingHost(parameter->getValue() < 0.5f ? 1.0f : 0.0f);
+        const auto after = readAll();
+        for (size_t j = 0; j < after.size(); ++j)
+            EXPECT_EQ(after[j] != before[j], j == (size_t)i) << hostOrder[i] << " at " << j;
+    }
 }
