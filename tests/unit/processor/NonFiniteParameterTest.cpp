@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace velq::test;
@@ -28,12 +29,20 @@ constexpr Disturbance disturbances[] = {
     {"-inf in the raw value", -inf, false},
 };
 
-void disturb(VelqAudioProcessor& processor, const juce::String& id, const Disturbance& d)
+/** Disturbs one processor. JUCE's choice parameter turns a NaN from the host into item 0
+    itself, before the processor sees it: a legal change, which the twin then hears too. */
+void disturb(VelqAudioProcessor& processor, VelqAudioProcessor& twin, const juce::String& id,
+             const Disturbance& d)
 {
-    if (d.throughParameter)
-        processor.apvts.getParameter(id)->setValueNotifyingHost(d.value);
-    else
+    if (!d.throughParameter)
+    {
         processor.apvts.getRawParameterValue(id)->store(d.value);
+        return;
+    }
+    auto* parameter = processor.apvts.getParameter(id);
+    parameter->setValueNotifyingHost(d.value);
+    if (std::isfinite(processor.apvts.getRawParameterValue(id)->load()))
+        twin.apvts.getParameter(id)->setValueNotifyingHost(parameter->getValue());
 }
 
 void restore(VelqAudioProcessor& processor, const juce::String& id, float normalised)
@@ -56,7 +65,7 @@ std::unique_ptr<VelqAudioProcessor> preparedWith(const juce::String& id, float n
 TEST(NonFiniteParameters, PlayAsTheLastFiniteValueAndLeaveNoTrace)
 {
     // A processor whose parameter went non-finite for a while and came back plays exactly
-    // what a twin whose parameter never moved plays: nothing was poisoned, no fade ran.
+    // what a twin whose parameter did not move plays: nothing was poisoned, no fade ran.
     const auto input = makeNoise(4 * 256, 0.5f, 9);
     constexpr float setting = 0.6f;
     for (const auto& id : velq::parameterIds())
@@ -69,9 +78,12 @@ TEST(NonFiniteParameters, PlayAsTheLastFiniteValueAndLeaveNoTrace)
             for (int phase = 0; phase < 3; ++phase)
             {
                 if (phase == 1)
-                    disturb(*disturbed, id, d);
+                    disturb(*disturbed, *steady, id, d);
                 if (phase == 2)
+                {
                     restore(*disturbed, id, setting);
+                    restore(*steady, id, setting);
+                }
                 heard[0] = process(*steady, input, 256);
                 heard[1] = process(*disturbed, input, 256);
                 ASSERT_EQ(heard[1].left, heard[0].left) << "phase " << phase;
