@@ -1,8 +1,9 @@
 # Sanitizer and fuzzer builds (clang). VELQ_SANITIZE instruments everything, JUCE
 # included, so that JUCE's parsers and our code are checked together:
 #   -DCMAKE_BUILD_TYPE=Sanitize -DVELQ_SANITIZE=address,undefined   (or =thread)
-# VELQ_BUILD_FUZZERS adds coverage instrumentation and the libFuzzer targets of tests/fuzz.
-# tools/test.sh builds both sanitizer variants; tools/fuzz.sh runs a fuzzer.
+# VELQ_BUILD_FUZZERS adds libFuzzer's coverage instrumentation and the libFuzzer targets of
+# tests/fuzz. tools/test.sh builds both sanitizer variants (the address one with the
+# fuzzers); tools/fuzz.sh runs a fuzzer.
 set(VELQ_SANITIZE "" CACHE STRING "Sanitizers to build with (clang): address,undefined or thread")
 option(VELQ_BUILD_FUZZERS "Build the libFuzzer targets in tests/fuzz (clang)" OFF)
 

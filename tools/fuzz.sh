@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for a while: tools/fuzz.sh state|preset|audio SECONDS [libFuzzer options]
-# Builds it (clang, AddressSanitizer + UndefinedBehaviorSanitizer, coverage) in build-fuzz,
-# starts from the checked-in corpus and adds what it finds to a working corpus in
-# build-fuzz/corpus/TARGET. A crash leaves its input as build-fuzz/crash-*; check it in
-# under tests/fuzz/corpus/TARGET (as repro-...) once fixed, so every build replays it.
+# Builds it in the AddressSanitizer + UndefinedBehaviorSanitizer build of tools/test.sh
+# (build-asan, which carries libFuzzer's coverage instrumentation), starts from the
+# checked-in corpus and adds what it finds to a working corpus in build-asan/corpus/TARGET.
+# A crash leaves its input as build-asan/crash-*; check it in under tests/fuzz/corpus/TARGET
+# (as repro-...) once fixed, so that every build replays it.
 set -euo pipefail
 source "$(dirname "$0")/build-env.sh"
 source "$repo_root/tools/sanitizers.sh"
@@ -16,11 +17,11 @@ case "$target" in
     *) echo "unknown fuzz target '$target' (state, preset or audio)" >&2; exit 2 ;;
 esac
 
-sanitized_build fuzz -DVELQ_BUILD_FUZZERS=ON -- "velq_fuzz_$target"
-work="$build_dir-fuzz/corpus/$target"
+sanitized_build asan -DVELQ_SANITIZE=address,undefined -DVELQ_BUILD_FUZZERS=ON -- "velq_fuzz_$target"
+work="$build_dir-asan/corpus/$target"
 mkdir -p "$work"
-cd "$build_dir-fuzz"
+cd "$build_dir-asan"
 # Leaks are checked per input only at the end of the run; -rss_limit keeps a runaway input
 # from taking the shared machine down.
-"$build_dir-fuzz/tests/fuzz/velq_fuzz_$target" "$work" "$repo_root/tests/fuzz/corpus/$target" \
+"$build_dir-asan/tests/fuzz/velq_fuzz_$target" "$work" "$repo_root/tests/fuzz/corpus/$target" \
     -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 -print_final_stats=1 "$@"

@@ -80,9 +80,7 @@ struct AudioBench
 
 AudioBench& bench()
 {
-    velq::fuzz::ensureJuceIsRunning();
-    static AudioBench instance;
-    return instance;
+    return velq::fuzz::sharedBench<AudioBench>();
 }
 
 void prepare(VelqAudioProcessor& processor, ByteReader& in)

@@ -23,6 +23,14 @@ Target findTarget(const juce::String& name);
 /** The message manager and the rest of JUCE, set up once for all inputs. */
 void ensureJuceIsRunning();
 
+/** A target's fixture, made once (after JUCE) and kept for every input. */
+template <typename Bench> Bench& sharedBench()
+{
+    ensureJuceIsRunning();
+    static Bench bench;
+    return bench;
+}
+
 /** Reads an input front to back; past its end every read gives zeros. */
 class ByteReader
 {

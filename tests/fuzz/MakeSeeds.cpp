@@ -29,10 +29,13 @@ void write(const juce::String& target, const juce::String& name, const std::stri
     write(target, name, bytes.data(), bytes.size());
 }
 
-void set(VelqAudioProcessor& p, const char* id, float value)
+void set(VelqAudioProcessor& p, std::initializer_list<std::pair<const char*, float>> values)
 {
-    auto* parameter = p.apvts.getParameter(id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+    for (const auto& [id, value] : values)
+    {
+        auto* parameter = p.apvts.getParameter(id);
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+    }
 }
 
 juce::MemoryBlock stateOf(VelqAudioProcessor& p)
@@ -68,11 +71,7 @@ void writeStates()
         write("state", name, block.getData(), block.getSize());
     };
     save("default");
-    set(p, "aDrive", 12.5f);
-    set(p, "bSatType", 1);
-    set(p, "eqMode", 1);
-    set(p, "osRealtime", 3);
-    set(p, "bMix", 33.3f);
+    set(p, {{"aDrive", 12.5f}, {"bSatType", 1}, {"eqMode", 1}, {"osRealtime", 3}, {"bMix", 33.3f}});
     p.apvts.state.setProperty("editorWidth", 1200, nullptr);
     p.apvts.state.setProperty(
         "selectedPresetKey",
@@ -115,11 +114,7 @@ void writePresets()
         write("preset", name, bytes);
     };
     save("default");
-    set(p, "aDrive", 9);
-    set(p, "satLink", 0);
-    set(p, "bDrive", 14);
-    set(p, "vintage", 1);
-    set(p, "aLowFreq", 7);
+    set(p, {{"aDrive", 9}, {"satLink", 0}, {"bDrive", 14}, {"vintage", 1}, {"aLowFreq", 7}});
     save("edited");
     folder.deleteRecursively();
 

@@ -46,9 +46,7 @@ struct PresetBench
 
 PresetBench& bench()
 {
-    velq::fuzz::ensureJuceIsRunning();
-    static PresetBench instance;
-    return instance;
+    return velq::fuzz::sharedBench<PresetBench>();
 }
 } // namespace
 

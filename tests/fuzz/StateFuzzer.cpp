@@ -40,9 +40,7 @@ struct StateBench
 
 StateBench& bench()
 {
-    velq::fuzz::ensureJuceIsRunning();
-    static StateBench instance;
-    return instance;
+    return velq::fuzz::sharedBench<StateBench>();
 }
 } // namespace
 
