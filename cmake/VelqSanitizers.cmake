@@ -15,9 +15,13 @@ if(VELQ_SANITIZE)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "VELQ_SANITIZE and VELQ_BUILD_FUZZERS need clang (CXX=clang++-14)")
     endif()
-    # Optimised enough for the DSP tests to run in time, with line tables for the reports.
-    set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -gline-tables-only -DNDEBUG" CACHE STRING "" FORCE)
-    set(CMAKE_C_FLAGS_SANITIZE "-O1 -gline-tables-only -DNDEBUG" CACHE STRING "" FORCE)
+    # Optimised enough for the DSP tests to run in time, with line tables for the reports
+    # (tools/test.sh compiles the thread build at -O0: it runs only the cross-thread suites).
+    set(VELQ_SANITIZE_OPTIMISATION "-O1" CACHE STRING "Optimisation of the sanitizer build")
+    set(CMAKE_CXX_FLAGS_SANITIZE "${VELQ_SANITIZE_OPTIMISATION} -gline-tables-only -DNDEBUG"
+        CACHE STRING "" FORCE)
+    set(CMAKE_C_FLAGS_SANITIZE "${VELQ_SANITIZE_OPTIMISATION} -gline-tables-only -DNDEBUG"
+        CACHE STRING "" FORCE)
     add_compile_options(-fsanitize=${VELQ_SANITIZE} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${VELQ_SANITIZE})
     if(VELQ_BUILD_FUZZERS)

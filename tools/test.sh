@@ -17,7 +17,8 @@ ccache --show-stats 2>/dev/null | grep -iE "^(cache hit|hits|misses)" || true
 # The fuzzers share this build (tools/fuzz.sh): building them here keeps them compiling.
 sanitized_build asan -DVELQ_SANITIZE=address,undefined -DVELQ_BUILD_FUZZERS=ON -- \
     velq_tests velq-cli velq_fuzz_replay velq_fuzz_state velq_fuzz_preset velq_fuzz_audio
-(cd "$build_dir-asan" && ctest --output-on-failure -j "$jobs" --timeout 900 -LE host)
+(cd "$build_dir-asan" && ctest --output-on-failure -j "$jobs" --timeout 900)
 
-sanitized_build tsan -DVELQ_SANITIZE=thread -DVELQ_THREAD_TESTS_ONLY=ON -- velq_tests
+sanitized_build tsan -DVELQ_SANITIZE=thread -DVELQ_THREAD_TESTS_ONLY=ON \
+    -DVELQ_SANITIZE_OPTIMISATION=-O0 -- velq_tests
 "$build_dir-tsan/tests/velq_tests" --gtest_filter='*Threads*'

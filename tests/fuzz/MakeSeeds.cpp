@@ -21,7 +21,8 @@ void write(const juce::String& target, const juce::String& name, const void* dat
     juce::FileOutputStream out(file); // replaceWithData would delete an empty file
     out.setPosition(0);
     out.truncate();
-    out.write(data, size);
+    if (size > 0)
+        out.write(data, size);
 }
 
 void write(const juce::String& target, const juce::String& name, const std::string& bytes)

@@ -34,7 +34,8 @@ struct PresetBench
         juce::FileOutputStream out(input);
         out.setPosition(0);
         out.truncate();
-        out.write(data, size);
+        if (size > 0) // JUCE would pass a null pointer on to memcpy
+            out.write(data, size);
     }
 
     VelqAudioProcessor processor;
