@@ -31,6 +31,9 @@ file(GLOB_RECURSE VELQ_SOURCES CONFIGURE_DEPENDS
 if(APPLE)
     file(GLOB_RECURSE VELQ_MAC_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/source/*.mm")
     list(APPEND VELQ_SOURCES ${VELQ_MAC_SOURCES})
+    # The native needle layer holds its views weakly and its layers under ARC.
+    set_source_files_properties(${VELQ_MAC_SOURCES} PROPERTIES
+        COMPILE_OPTIONS "-fobjc-arc" SKIP_UNITY_BUILD_INCLUSION ON)
 endif()
 target_sources(VELQ PRIVATE ${VELQ_SOURCES})
 target_include_directories(VELQ PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
@@ -60,6 +63,10 @@ target_link_libraries(VELQ
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+if(APPLE)
+    target_link_libraries(VELQ PRIVATE "-framework CoreVideo" "-framework QuartzCore")
+endif()
 
 if(VELQ_HAS_RESOURCES)
     target_link_libraries(VELQ PRIVATE VelqBinaryData)

@@ -14,8 +14,8 @@ apt_packages=(
     googletest libgtest-dev libbenchmark-dev
     lv2-dev liblilv-dev lilv-utils sordi
     clang-14 libclang-rt-14-dev llvm-14
-    xvfb x11-utils
-    python3 python3-numpy python3-pil
+    xvfb x11-utils x11-apps xdotool
+    python3 python3-numpy python3-pil python3-matplotlib
 )
 # Node may come from elsewhere than Debian (its npm then conflicts with Debian's).
 command -v npm >/dev/null 2>&1 || apt_packages+=(nodejs npm)

@@ -3,6 +3,8 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorSize.h"
 #include "editor/FaceplatePainter.h"
+#include "editor/ReadoutPlacement.h"
+#include "editor/ReadoutTexts.h"
 #include "processor/ParameterLayout.h"
 #include "widgets/Fonts.h"
 #include "widgets/Palette.h"
@@ -22,10 +24,10 @@ constexpr int editorTimerMs = 16;
 
 constexpr float productNameSize = 26.0f;
 
-const juce::Identifier helpTextProperty{"velqHelpText"};
 const juce::Identifier selectedPresetKeyProperty{"selectedPresetKey"};
-const juce::Identifier creamHelpProperty{"velqCreamHelp"};
-const juce::Identifier gritHelpProperty{"velqGritHelp"};
+using velq::editor::readout::creamHelpProperty;
+using velq::editor::readout::gritHelpProperty;
+using velq::editor::readout::helpTextProperty;
 
 // Knob feel: Shift switches to velocity mode for fine adjustment.
 constexpr double velocitySensitivity = 0.35;
@@ -42,7 +44,8 @@ void setFlag(juce::Component& component, const juce::Identifier& flag)
 VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
     : juce::AudioProcessorEditor(p), screenFit(*this), processor(p), presetManager(p.apvts),
       rack(*this), eqModeSwitch("l/r", "m/s"), satModeSwitch("l/r", "m/s"),
-      needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}}
+      needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}},
+      linkedSides(p.apvts, pointer, undoableEdits), readouts(*this, pointer)
 {
     rack.setOpaque(true);
     aboutPanel.setMouseCursor(juce::MouseCursor::NormalCursor);
@@ -66,15 +69,18 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
     bindGlobalControls();
     listenToBypass();
 
-    lastTrimValues = {inputTrimSlider.getValue(), sides[0].outputTrim.getValue(),
-                      sides[1].outputTrim.getValue()};
+    linkedSides.setTrimKnobs(inputTrimSlider, sides[0].outputTrim, sides[1].outputTrim);
+    linkedSides.captureTrimValues(); // side knobs not attached yet: both trims read 0
     configureSide(sides[0], 0);
     configureSide(sides[1], 1);
+    registerLinkedKnobs();
     updateLinkedAttachments();
 
     configureRackButtons();
     installMirroringHandlers();
+    installReadouts();
 
+    frameLog = velq::FrameLog::fromEnvironment(processor.frameLogAudio, &needleClock->counters());
     for (auto& meter : vuMeters)
         meter.setNeedleClock(needleClock.get());
     watchNeedleCovers();
@@ -92,9 +98,7 @@ VelqAudioProcessorEditor::~VelqAudioProcessorEditor()
     needleClock->stop();
     stopTimer();
 
-    for (auto* parameter : mirroredGestures)
-        parameter->endChangeGesture();
-    mirroredGestures.clear();
+    linkedSides.endMirroredGestures();
 
     removeKeyListener(this);
     inputTrimSlider.removeListener(this);
@@ -106,6 +110,9 @@ VelqAudioProcessorEditor::~VelqAudioProcessorEditor()
             knob->removeMouseListener(this);
         }
     satTypeButton.removeMouseListener(this);
+    for (auto& component : helpListenedTo)
+        if (component != nullptr)
+            component->removeMouseListener(this);
     if (auto* corner = resizeCorner())
         corner->removeMouseListener(this);
 
@@ -393,13 +400,39 @@ void VelqAudioProcessorEditor::configureRackButtons()
     rack.addAndMakeVisible(satTypeButton);
 }
 
+void VelqAudioProcessorEditor::registerLinkedKnobs()
+{
+    for (const auto& knob : sideKnobs())
+    {
+        const auto sideKnob = [&knob](SideControls& side) {
+            return velq::editor::LinkedSides::KnobBinding{&(side.*knob.slider),
+                                                          &(side.*knob.attachment)};
+        };
+        linkedSides.addGroupedKnob(knob.idBase, sideKnob(sides[0]), sideKnob(sides[1]));
+    }
+    // A fresh attachment brings the parameter's texts; the knobs keep showing ours.
+    linkedSides.onRebound = [this](juce::Slider&) { applyKnobTexts(sides[1]); };
+}
+
 void VelqAudioProcessorEditor::installMirroringHandlers()
 {
-    for (int side = 0; side < 2; ++side)
+    for (auto& side : sides)
         for (const auto& knob : sideKnobs())
-            (sides[(size_t)side].*knob.slider).onValueChange =
-                [this, side, slider = knob.slider, group = knob.group]
-            { mirrorToOtherSide(side, slider, group); };
+        {
+            auto& slider = side.*knob.slider;
+            slider.onValueChange = [this, &slider] { linkedSides.mirrorValueChange(slider); };
+        }
+}
+
+void VelqAudioProcessorEditor::installReadouts()
+{
+    readouts.showReadout = [this](juce::Component& c, const juce::String& text)
+    { showReadout(c, text); };
+    readouts.hideBubble = [this] { readoutBubble.setVisible(false); };
+    readouts.isBlocked = [this]
+    { return juce::Component::getCurrentlyModalComponent() != nullptr || aboutPanel.isVisible(); };
+    readouts.isGritSelected = [this] { return isSaturationGrit(); };
+    readouts.setSaturationTypeSelector(satTypeButton);
 }
 
 void VelqAudioProcessorEditor::watchNeedleCovers()
@@ -452,8 +485,7 @@ void VelqAudioProcessorEditor::toggleSaturationType()
 
     const auto current = (int)std::round(sideA->convertFrom0to1(sideA->getValue()));
     const auto next = current == 0 ? 1 : 0;
-    if (!editPending && !restoringEdit)
-        capturePluginEditState();
+    openUndoableEdit();
     for (auto* parameter : {sideA, sideB})
         parameter->beginChangeGesture();
     for (auto* parameter : {sideA, sideB})
@@ -463,90 +495,284 @@ void VelqAudioProcessorEditor::toggleSaturationType()
     finishUndoableEdit();
 
     satTypeButton.setToggleState(next == 1, juce::dontSendNotification);
-    if (helpTarget == &satTypeButton && helpShown)
-    {
-        helpText = satTypeButton.getProperties()[next == 1 ? gritHelpProperty : creamHelpProperty]
-                       .toString();
-        showReadout(satTypeButton, helpText);
-    }
+    if (readouts.getHelpTarget() == &satTypeButton && readouts.isHelpShown())
+        readouts.helpTextChanged(
+            satTypeButton, velq::editor::readout::saturationTypeHelp(satTypeButton, next == 1));
+}
+
+bool VelqAudioProcessorEditor::isSaturationGrit() const
+{
+    const auto* sideA =
+        processor.apvts.getRawParameterValue(velq::ids::side(0, velq::ids::satType));
+    return sideA != nullptr && sideA->load() > 0.5f;
 }
 
 void VelqAudioProcessorEditor::onDisplayFrame()
 {
+    velq::FrameLog::Scope timing(frameLog.get(), true);
     if (rack.isBypassed() != bypassedForDisplay)
         rack.setBypassed(bypassedForDisplay);
     for (auto& meter : vuMeters)
         meter.updateLevel();
     for (auto& meter : vuMeters)
         meter.syncNeedlePresentation(rack.isBypassed());
+    timing.nativeLeft = vuMeters[0].isNativeActive();
+    timing.nativeRight = vuMeters[1].isNativeActive();
 }
 
 void VelqAudioProcessorEditor::timerCallback()
 {
+    velq::FrameLog::Scope timing(frameLog.get(), false);
     // The selector's lamp follows side "a"'s type, whoever changed it.
-    if (auto* sideA = processor.apvts.getRawParameterValue(velq::ids::side(0, velq::ids::satType)))
-        satTypeButton.setToggleState(sideA->load() > 0.5f, juce::dontSendNotification);
+    satTypeButton.setToggleState(isSaturationGrit(), juce::dontSendNotification);
+    // Link changes from automation, presets or undo show within one tick.
+    updateLinkedAttachments();
+    readouts.tick();
+    repaintAfterModalCloses();
+}
+
+// On X11 a popup menu closed by picking an item is destroyed rather than hidden, and the
+// window below may not be told to redraw: the menu's picture stayed on the second bar and
+// the meters until the mouse moved. The modal manager deletes the menu in the same message
+// that ends its modal state, so by the time this tick sees no modal component it is gone.
+void VelqAudioProcessorEditor::repaintAfterModalCloses()
+{
+    const auto modalNow = juce::Component::getCurrentlyModalComponent() != nullptr;
+    if (modalWasActive && !modalNow)
+        repaint();
+    modalWasActive = modalNow;
 }
 
 void VelqAudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
 {
-    if (slider == &inputTrimSlider)
-        lastTrimValues[0] = slider->getValue();
-    else if (slider == &sides[0].outputTrim)
-        lastTrimValues[1] = slider->getValue();
-    else if (slider == &sides[1].outputTrim)
-        lastTrimValues[2] = slider->getValue();
+    linkedSides.sliderValueChanged(slider);
+    if (slider != nullptr)
+        updateDragValueReadout(*slider);
 }
 
 void VelqAudioProcessorEditor::sliderDragStarted(juce::Slider* slider)
 {
-    activeDrags.push_back(slider);
+    linkedSides.sliderDragStarted(slider);
+    if (slider != nullptr)
+        readouts.dragStarted(*slider);
 }
 
 void VelqAudioProcessorEditor::sliderDragEnded(juce::Slider* slider)
 {
-    activeDrags.erase(std::remove(activeDrags.begin(), activeDrags.end(), slider),
-                      activeDrags.end());
+    if (linkedSides.sliderDragEnded(slider))
+        readouts.dragEnded();
 }
 
-bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress&)
+bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
 {
+    return handleKey(key);
+}
+
+bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    return handleKey(key);
+}
+
+bool VelqAudioProcessorEditor::handleKey(const juce::KeyPress& key)
+{
+    // Tab turns the focus rings on and leaves the key to focus traversal.
+    if (key.getKeyCode() == juce::KeyPress::tabKey && !hardwareLookAndFeel.showFocusOutlines)
+    {
+        hardwareLookAndFeel.showFocusOutlines = true;
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); isParentOf(focused))
+            focused->repaint();
+    }
     return false;
 }
 
-bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress&, juce::Component*)
+void VelqAudioProcessorEditor::mouseMove(const juce::MouseEvent& event)
 {
-    return false;
+    readouts.mouseMove(event.originalComponent);
 }
 
-void VelqAudioProcessorEditor::mouseMove(const juce::MouseEvent&) {}
-void VelqAudioProcessorEditor::mouseEnter(const juce::MouseEvent&) {}
-void VelqAudioProcessorEditor::mouseExit(const juce::MouseEvent&) {}
-void VelqAudioProcessorEditor::mouseDown(const juce::MouseEvent&) {}
-void VelqAudioProcessorEditor::mouseDrag(const juce::MouseEvent&) {}
-void VelqAudioProcessorEditor::mouseUp(const juce::MouseEvent&) {}
+void VelqAudioProcessorEditor::mouseEnter(const juce::MouseEvent& event)
+{
+    readouts.mouseEnter(event.originalComponent);
+}
+
+void VelqAudioProcessorEditor::mouseExit(const juce::MouseEvent& event)
+{
+    readouts.mouseExit(event.originalComponent);
+}
+
+void VelqAudioProcessorEditor::mouseDown(const juce::MouseEvent& event)
+{
+    // A mouse press ends keyboard navigation's focus rings.
+    if (hardwareLookAndFeel.showFocusOutlines)
+    {
+        hardwareLookAndFeel.showFocusOutlines = false;
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); isParentOf(focused))
+            focused->repaint();
+    }
+    readouts.mouseDown(event.originalComponent,
+                       event.eventComponent->localPointToGlobal(event.position));
+    openUndoableEdit();
+}
+
+void VelqAudioProcessorEditor::mouseDrag(const juce::MouseEvent& event)
+{
+    linkedSides.mouseDrag(event.originalComponent);
+}
+
+void VelqAudioProcessorEditor::mouseUp(const juce::MouseEvent&)
+{
+    // One message-loop turn later, so the control's own reaction to the release (a toggle,
+    // a menu pick) joins the edit.
+    juce::MessageManager::callAsync(
+        [editor = juce::Component::SafePointer<VelqAudioProcessorEditor>(this)]
+        {
+            if (editor != nullptr)
+                editor->finishUndoableEdit();
+        });
+}
 
 void VelqAudioProcessorEditor::mouseDoubleClick(const juce::MouseEvent& event)
 {
     auto* corner = resizeCorner();
     if (corner != nullptr && event.originalComponent == corner)
         setBounds(getX(), getY(), layout::designWidth, layout::designHeight);
+    else if (event.mods.isCtrlDown() && (event.originalComponent == &inputTrimSlider ||
+                                         inputTrimSlider.isParentOf(event.originalComponent)))
+        linkedSides.resetOutputTrims();
 }
 
 //==============================================================================
-// Hooks completed by the interaction features.
+// Linked sides.
+
+void VelqAudioProcessorEditor::updateLinkedAttachments()
+{
+    linkedSides.updateLinkedAttachments();
+}
+
+void VelqAudioProcessorEditor::unlinkGroupFromUi(LinkGroup group)
+{
+    linkedSides.unlinkGroupFromUi(group);
+}
+
+void VelqAudioProcessorEditor::beginMirroredParameterGesture(const juce::String& parameterId)
+{
+    linkedSides.beginMirroredParameterGesture(parameterId);
+}
+
+//==============================================================================
+// Value readouts and help.
 
 void VelqAudioProcessorEditor::setTopBarHelp(juce::Component& component, const juce::String& text)
 {
+    // The bubble is the only tooltip: a platform tooltip would double it.
+    if (dynamic_cast<juce::Slider*>(&component) != nullptr ||
+        dynamic_cast<juce::ComboBox*>(&component) != nullptr ||
+        dynamic_cast<juce::Button*>(&component) != nullptr)
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(&component))
+            client->setTooltip({});
     component.getProperties().set(helpTextProperty, text);
+    if (dynamic_cast<juce::Slider*>(&component) == nullptr) // knobs already have the editor
+    {
+        component.addMouseListener(this, true);
+        helpListenedTo.emplace_back(&component);
+    }
+}
+
+void VelqAudioProcessorEditor::showReadout(juce::Component& component, const juce::String& text)
+{
+    namespace readout = velq::editor::readout;
+    if (text.isEmpty())
+        return;
+    const auto scale = getWidth() > 0 ? (float)getWidth() / (float)layout::designWidth : 1.0f;
+    const auto anchor = getLocalArea(&component, component.getLocalBounds().toFloat()) / scale;
+    const auto bounds = readout::bubbleBounds(anchor, readout::bubbleWidthFor(text),
+                                              rack.isParentOf(&component), topBarArea);
+    if (readoutBubble.text != text)
+    {
+        readoutBubble.text = text;
+        readoutBubble.repaint();
+    }
+    readoutBubble.setBounds(bounds);
+    readoutBubble.setVisible(true);
+    readoutBubble.toFront(false);
+}
+
+void VelqAudioProcessorEditor::updateDragValueReadout(juce::Slider& slider)
+{
+    readouts.updateDragValueReadout(slider);
+}
+
+void VelqAudioProcessorEditor::hideHoverValueReadout()
+{
+    readouts.hideHoverValueReadout();
 }
 
 void VelqAudioProcessorEditor::hideTopBarHelp()
 {
-    helpTarget = nullptr;
-    helpText.clear();
-    helpShown = false;
+    readouts.hideTopBarHelp();
 }
+
+void VelqAudioProcessorEditor::showHoverReadoutFor(juce::Component& control)
+{
+    namespace readout = velq::editor::readout;
+    if (&control == &satTypeButton || satTypeButton.isParentOf(&control))
+        showReadout(satTypeButton, readout::saturationTypeHelp(satTypeButton, isSaturationGrit()));
+    else if (auto* carrier = readout::findHelpCarrier(&control, *this))
+        showReadout(*carrier, readout::helpTextOf(*carrier));
+    else if (auto* knob = readout::findKnob(&control, *this))
+        showReadout(*knob, readout::valueText(*knob));
+}
+
+juce::Component* VelqAudioProcessorEditor::findControl(const juce::String& idOrName)
+{
+    namespace ids = velq::ids;
+    const std::pair<const char*, juce::Component*> bound[]{
+        {ids::eqMode, &eqModeSwitch},       {ids::satMode, &satModeSwitch},
+        {ids::osRealtime, &osRealtimeBox},  {ids::osRender, &osRenderBox},
+        {ids::inputTrim, &inputTrimSlider}, {ids::autoGain, &autoGainButton},
+        {ids::eqLink, &eqLinkButton},       {ids::satLink, &satLinkButton},
+        {ids::bypass, &bypassButton},       {ids::vintage, &vintageButton}};
+    for (auto [id, control] : bound)
+        if (idOrName == id)
+            return control;
+    for (int side = 0; side < 2; ++side)
+    {
+        if (idOrName == ids::side(side, ids::satType))
+            return &satTypeButton;
+        for (const auto& knob : sideKnobs())
+            if (idOrName == ids::side(side, knob.idBase))
+                return &(sides[(size_t)side].*knob.slider);
+    }
+    if (idOrName == "vintageButton")
+        return &vintageButton;
+    if (idOrName == "satTypeButton")
+        return &satTypeButton;
+    for (auto& [name, child] : namedCanvasChildren())
+        if (idOrName == name)
+            return child;
+    return nullptr;
+}
+
+void VelqAudioProcessorEditor::usePointerProbe(std::unique_ptr<velq::editor::PointerProbe> probe)
+{
+    pointer.use(std::move(probe));
+}
+
+//==============================================================================
+// Undoable edits: the undo history fills in the hooks.
+
+void VelqAudioProcessorEditor::openUndoableEdit()
+{
+    undoableEdits.openEdit();
+}
+
+void VelqAudioProcessorEditor::finishUndoableEdit()
+{
+    undoableEdits.finishEdit();
+}
+
+//==============================================================================
+// Hooks of the preset features.
 
 void VelqAudioProcessorEditor::updatePresetButtonText()
 {
@@ -556,23 +782,13 @@ void VelqAudioProcessorEditor::updatePresetButtonText()
                           : presets[juce::jlimit(0, presets.size() - 1, currentPresetIndex)].name;
     if (presetButton.getButtonText() != name)
         presetButton.setButtonText(name);
-    setTopBarHelp(presetButton, name);
-    if (helpTarget == &presetButton && helpText != name)
-    {
-        helpText = name;
-        if (helpShown)
-            showReadout(presetButton, name);
-    }
+    presetButton.getProperties().set(helpTextProperty, name);
+    readouts.helpTextChanged(presetButton, name);
 }
-void VelqAudioProcessorEditor::updateLinkedAttachments() {}
-void VelqAudioProcessorEditor::unlinkGroupFromUi(LinkGroup) {}
 void VelqAudioProcessorEditor::selectRelativePreset(int) {}
 void VelqAudioProcessorEditor::showPresetMenu() {}
 void VelqAudioProcessorEditor::saveUserPreset() {}
 void VelqAudioProcessorEditor::capturePluginEditState() {}
-void VelqAudioProcessorEditor::finishUndoableEdit() {}
-void VelqAudioProcessorEditor::showReadout(juce::Component&, const juce::String&) {}
-void VelqAudioProcessorEditor::mirrorToOtherSide(int, juce::Slider SideControls::*, LinkGroup) {}
 
 //==============================================================================
 // About panel.

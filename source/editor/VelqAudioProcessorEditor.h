@@ -1,7 +1,12 @@
 #pragma once
 
+#include "editor/FrameLog.h"
 #include "editor/LinkGroup.h"
+#include "editor/LinkedSides.h"
+#include "editor/PointerProbe.h"
+#include "editor/ReadoutController.h"
 #include "editor/SideControls.h"
+#include "editor/UndoableEditHooks.h"
 #include "editor/VelqScreenFitConstrainer.h"
 #include "presets/VelqPresetManager.h"
 #include "presets/WorkflowParameters.h"
@@ -130,9 +135,24 @@ public:
     juce::Rectangle<int> getTopBarArea() const noexcept { return topBarArea; }
     juce::String getPresetButtonText() const { return presetButton.getButtonText(); }
     bool isBypassedForDisplay() const noexcept { return bypassedForDisplay; }
+    bool hasFrameLog() const noexcept { return frameLog != nullptr; }
 
     /** The direct children that resized() places on the canvas, by their member names. */
     std::vector<std::pair<juce::String, juce::Component*>> namedCanvasChildren();
+
+    /** The control bound to a parameter id ("aLowGain", "eqLink", "bSatType") or named by
+        its member name ("presetButton", "satTypeButton"); nullptr when there is none. */
+    juce::Component* findControl(const juce::String& idOrName);
+    /** Shows in the bubble what resting the mouse on the control would show. */
+    void showHoverReadoutFor(juce::Component& control);
+
+    /** Where the undo history opens and closes edits (see UndoableEditHooks). */
+    velq::editor::UndoableEditHooks& getUndoableEditHooks() noexcept { return undoableEdits; }
+    /** Puts in another mouse, Control key and clock, for tests and tools; nullptr goes back
+        to the desktop's. */
+    void usePointerProbe(std::unique_ptr<velq::editor::PointerProbe> probe);
+    velq::editor::LinkedSides& getLinkedSides() noexcept { return linkedSides; }
+    velq::editor::ReadoutController& getReadouts() noexcept { return readouts; }
 
 private:
     //==========================================================================
@@ -168,20 +188,34 @@ private:
     void placeSecondBar();
     void placeRackChildren();
 
-    // Hooks of the interaction features; each does the safe minimum until it is filled in.
-    void setTopBarHelp(juce::Component& component, const juce::String& text);
-    void hideTopBarHelp();
-    void updatePresetButtonText();
+    void registerLinkedKnobs();
+    void installReadouts();
+    bool handleKey(const juce::KeyPress& key);
+    bool isSaturationGrit() const;
+    void repaintAfterModalCloses();
+
+    // Linked sides and mirrored gestures (the rules live in velq::editor::LinkedSides).
     void updateLinkedAttachments();
     void unlinkGroupFromUi(velq::editor::LinkGroup group);
+    void beginMirroredParameterGesture(const juce::String& parameterId);
+
+    // Value readouts and help (the decisions live in velq::editor::ReadoutController).
+    void setTopBarHelp(juce::Component& component, const juce::String& text);
+    void showReadout(juce::Component& component, const juce::String& text);
+    void updateDragValueReadout(juce::Slider& slider);
+    void hideHoverValueReadout();
+    void hideTopBarHelp();
+
+    // Undoable edits, through undoableEdits.
+    void openUndoableEdit();
+    void finishUndoableEdit();
+
+    // Hooks of the preset features; each does the safe minimum until it is filled in.
+    void updatePresetButtonText();
     void selectRelativePreset(int step);
     void showPresetMenu();
     void saveUserPreset();
     void capturePluginEditState();
-    void finishUndoableEdit();
-    void showReadout(juce::Component& component, const juce::String& text);
-    void mirrorToOtherSide(int side, juce::Slider SideControls::*knob,
-                           velq::editor::LinkGroup group);
 
     //==========================================================================
     VelqScreenFitConstrainer screenFit;
@@ -213,32 +247,27 @@ private:
     bool bypassedForDisplay = false;
 
     VelqReadoutBubble readoutBubble;
+    std::unique_ptr<velq::FrameLog> frameLog; // declared before vblank, which goes first
     juce::VBlankAttachment vblank;
     NeedleCoverWatcher needleCoverWatcher;
     std::vector<juce::Component*> coveredComponents;
 
-    // Link state.
-    bool mirrorSuppressed = false;
-    bool eqLinkApplied = false, satLinkApplied = false;
-    std::vector<juce::Slider*> activeDrags;
-
-    // Readout and help state.
-    juce::Component::SafePointer<juce::Component> dragReadoutTarget, hoverValueTarget, helpTarget;
-    double hoverValueStartMs = 0.0, helpStartMs = 0.0;
-    bool hoverValueShown = false, helpShown = false;
-    juce::String helpText;
-    bool pressedInEditor = false, pressSurvivedModal = false;
-    juce::Point<int> pressScreenPosition;
+    // Link state (activeDrags, mirroredGestures, mirrorSuppressed, lastTrimValues) and
+    // readout state (the targets, delays and press pause) live in these two.
+    velq::editor::SwitchablePointerProbe pointer;
+    velq::editor::UndoableEditHooks undoableEdits;
+    velq::editor::LinkedSides linkedSides;
+    velq::editor::ReadoutController readouts;
+    std::vector<juce::Component::SafePointer<juce::Component>> helpListenedTo;
+    bool modalWasActive = false;
 
     juce::Rectangle<int> topBarArea;
 
     juce::Component::SafePointer<juce::Component> previousFocus;
     std::vector<juce::Component::SafePointer<juce::Component>> inaccessibleWhileAbout;
 
-    std::array<double, 3> lastTrimValues{};
     int currentPresetIndex = 0;
     juce::String selectedPresetKey;
-    std::vector<juce::RangedAudioParameter*> mirroredGestures;
     juce::StringArray musicalParameterIds;
 
     // Undo state.

@@ -212,11 +212,7 @@ void VelqAudioProcessor::createOversamplers()
 void VelqAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const auto numSamples = buffer.getNumSamples();
-    if (audioStatistics.userCount.load(std::memory_order_relaxed) != 0)
-    {
-        audioStatistics.blocksSeen.fetch_add(1, std::memory_order_relaxed);
-        audioStatistics.samplesSeen.fetch_add(numSamples, std::memory_order_relaxed);
-    }
+    frameLogAudio.countBlock(numSamples);
 
     juce::ScopedNoDenormals noDenormals;
 

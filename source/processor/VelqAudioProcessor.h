@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameLogAudio.h"
 #include "ParameterLayout.h"
 #include "RawParameterValues.h"
 #include "dsp/BaxandallEq.h"
@@ -57,14 +58,8 @@ public:
     int getReportedLatency() const noexcept { return reportedLatency.load(); }
 
     //==========================================================================
-    /** Counters the frame log reads; counting runs only while userCount > 0. */
-    struct AudioStatistics
-    {
-        std::atomic<int> userCount{0};
-        std::atomic<juce::int64> blocksSeen{0};
-        std::atomic<juce::int64> samplesSeen{0};
-    };
-    AudioStatistics audioStatistics;
+    /** Block and sample counters for the frame log (counting only while one is attached). */
+    velq::FrameLogAudio frameLogAudio;
 
     juce::AudioProcessorValueTreeState apvts;
 

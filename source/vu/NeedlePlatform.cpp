@@ -1,5 +1,6 @@
 #include "NeedlePlatform.h"
 
+#if !JUCE_MAC
 namespace velq::vu
 {
 namespace
@@ -8,10 +9,19 @@ namespace
 class PaintedOnlyPlatform final : public NeedlePlatform
 {
 public:
-    bool canHost(const juce::Component&) const override { return false; }
-    bool show(const juce::Component&, const NeedleFrame&) override { return false; }
-    void hide() override {}
-    void detach() override {}
+    void* hostViewOf(const juce::Component&) const override { return nullptr; }
+    bool viewHasLayer(void*) const override { return false; }
+    bool hasLayers() const override { return false; }
+    void* attachedView() const override { return nullptr; }
+    bool attachTo(void*) override { return false; }
+    LayerPlacement place(void*, juce::Rectangle<float> frame) const override { return {frame}; }
+    bool containerFrameEquals(juce::Rectangle<float>) const override { return false; }
+    void update(const LayerUpdate&) override {}
+    std::shared_ptr<NeedleStroke> needleStroke() const override { return nullptr; }
+    bool isHidden() const override { return true; }
+    void setHidden(bool) override {}
+    void removeLayers() override {}
+    std::optional<ScreenIdentity> screenOf(void*) const override { return std::nullopt; }
 };
 } // namespace
 
@@ -19,4 +29,10 @@ std::unique_ptr<NeedlePlatform> makeNeedlePlatform()
 {
     return std::make_unique<PaintedOnlyPlatform>();
 }
+
+DisplayLinkFactory makeDisplayLinkFactory()
+{
+    return {};
+}
 } // namespace velq::vu
+#endif

@@ -27,6 +27,16 @@ bool approximatelyEqual(float a, float b)
            difference <= std::numeric_limits<float>::epsilon() * magnitude;
 }
 
+/** The affine map from one component's coordinates to another's, through every position
+    and transform on the way, fixed by where (0, 0), (1, 0) and (0, 1) land. */
+juce::AffineTransform affineMapBetween(const juce::Component& from, const juce::Component& to)
+{
+    const auto origin = to.getLocalPoint(&from, juce::Point<float>());
+    const auto xAxis = to.getLocalPoint(&from, juce::Point<float>(1.0f, 0.0f)) - origin;
+    const auto yAxis = to.getLocalPoint(&from, juce::Point<float>(0.0f, 1.0f)) - origin;
+    return {xAxis.x, yAxis.x, origin.x, xAxis.y, yAxis.y, origin.y};
+}
+
 bool isVisibleUpwards(const juce::Component& component)
 {
     for (auto* c = &component; c != nullptr; c = c->getParentComponent())
@@ -213,21 +223,64 @@ void VelqVuMeter::dropNativeNeedle()
 
 bool VelqVuMeter::presentNeedle()
 {
-    if (needleClock == nullptr || !isVisibleUpwards(*this) || !nativeNeedle.canHost(*this))
+    void* view = needleClock != nullptr && isVisibleUpwards(*this) ? nativeNeedle.hostViewOf(*this)
+                                                                   : nullptr;
+    if (view == nullptr)
         return false;
 
-    velq::vu::NeedleFrame frame;
-    frame.sweepBox = sweepBox();
-    if (!collectCovers(frame.sweepBox, frame.coverPath))
+    juce::Path covers;
+    if (!collectCovers(sweepBox(), covers))
         return false;
 
+    const auto toHost = hostViewTransform();
+    covers.applyTransform(toHost);
+    const auto colours = velq::vu::NeedleColours::forBypass(bypassed);
+    return nativeNeedle.present(view, {needleGeometry(toHost), colours.needle.getARGB(),
+                                       colours.pivot.getARGB(), std::move(covers), levelFunction(),
+                                       targetFraction});
+}
+
+std::function<float()> VelqVuMeter::levelFunction() const
+{
+    // Runs on the display clock's thread: the processor's meter reading is lock-free.
+    return [&source = processor, ch = channel]
+    { return velq::vu::vuDeflectionToScaleFraction(source.getMeterLevel(ch)); };
+}
+
+juce::AffineTransform VelqVuMeter::hostViewTransform() const
+{
+    const auto* top = getTopLevelComponent();
+    return affineMapBetween(*this, *top).scaled(top->getDesktopScaleFactor());
+}
+
+velq::vu::NeedleGeometry VelqVuMeter::needleGeometry(const juce::AffineTransform& toHost) const
+{
     const auto dial = velq::vu::VuDialGeometry::forSize(getWidth(), getHeight());
-    frame.base = dial.base;
-    frame.pivot = dial.pivot;
-    frame.length = dial.needleLength;
-    frame.startFraction = targetFraction;
-    frame.colours = velq::vu::NeedleColours::forBypass(bypassed);
-    return nativeNeedle.present(*this, frame);
+    velq::vu::NeedleGeometry g;
+    const auto frame = juce::Rectangle<float>(
+        juce::Point<float>().transformedBy(toHost),
+        juce::Point<float>((float)getWidth(), (float)getHeight()).transformedBy(toHost));
+    g.frameX = frame.getX();
+    g.frameY = frame.getY();
+    g.frameWidth = frame.getWidth();
+    g.frameHeight = frame.getHeight();
+    g.mat00 = toHost.mat00;
+    g.mat01 = toHost.mat01;
+    g.mat02 = toHost.mat02;
+    g.mat10 = toHost.mat10;
+    g.mat11 = toHost.mat11;
+    g.mat12 = toHost.mat12;
+    g.baseX = dial.base.x;
+    g.baseY = dial.base.y;
+    g.pivotX = dial.pivot.x;
+    g.pivotY = dial.pivot.y;
+    g.length = dial.needleLength;
+    g.startAngle = velq::vu::scaleStartDegrees;
+    g.endAngle = velq::vu::scaleEndDegrees;
+    const auto s = std::hypot(g.mat00, g.mat10);
+    g.lineWidth = needleThickness * s;
+    g.pivotDiameter = capDiameter * s;
+    return g;
 }
 
 juce::Rectangle<int> VelqVuMeter::sweepBox() const
@@ -273,11 +326,7 @@ bool VelqVuMeter::collectCovers(juce::Rectangle<int> box, juce::Path& covers) co
                 hole.addRoundedRectangle(shape.bounds, shape.cornerSize);
                 if (!hole.getBounds().intersects(boxInSibling.toFloat()))
                     continue;
-                const auto origin = getLocalPoint(sibling, juce::Point<float>());
-                const auto xAxis = getLocalPoint(sibling, juce::Point<float>(1.0f, 0.0f)) - origin;
-                const auto yAxis = getLocalPoint(sibling, juce::Point<float>(0.0f, 1.0f)) - origin;
-                hole.applyTransform(
-                    juce::AffineTransform(xAxis.x, yAxis.x, origin.x, xAxis.y, yAxis.y, origin.y));
+                hole.applyTransform(affineMapBetween(*sibling, *this));
                 if (!covers.isEmpty() && covers.getBounds().intersects(hole.getBounds()))
                     return false;
                 covers.addPath(hole);

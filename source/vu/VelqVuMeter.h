@@ -55,6 +55,9 @@ private:
     void dropNativeNeedle();
     juce::Rectangle<int> sweepBox() const;
     bool collectCovers(juce::Rectangle<int> box, juce::Path& covers) const;
+    juce::AffineTransform hostViewTransform() const;
+    velq::vu::NeedleGeometry needleGeometry(const juce::AffineTransform& toHost) const;
+    std::function<float()> levelFunction() const;
 
     VelqAudioProcessor& processor;
     const int channel;

@@ -10,11 +10,9 @@ struct CliRun
     juce::String output; // standard output and standard error together
 };
 
-/** Runs the built velq-cli with the given arguments and waits for it to finish. */
-inline CliRun runVelqCli(const juce::StringArray& arguments, int timeoutMs = 120000)
+/** Runs a program with its arguments and waits for it to finish. */
+inline CliRun runCommand(const juce::StringArray& command, int timeoutMs = 120000)
 {
-    juce::StringArray command{VELQ_CLI_PATH};
-    command.addArray(arguments);
     juce::ChildProcess process;
     if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return {};
@@ -23,5 +21,13 @@ inline CliRun runVelqCli(const juce::StringArray& arguments, int timeoutMs = 120
     process.waitForProcessToFinish(timeoutMs);
     run.exitCode = (int)process.getExitCode();
     return run;
+}
+
+/** Runs the built velq-cli with the given arguments and waits for it to finish. */
+inline CliRun runVelqCli(const juce::StringArray& arguments, int timeoutMs = 120000)
+{
+    juce::StringArray command{VELQ_CLI_PATH};
+    command.addArray(arguments);
+    return runCommand(command, timeoutMs);
 }
 } // namespace velq::test

@@ -49,6 +49,17 @@ void restoreState(VelqAudioProcessor& processor, const juce::File& file)
     processor.setStateInformation(data.getData(), (int)data.getSize());
 }
 
+void showReadout(VelqAudioProcessorEditor& editor, const juce::String& idOrName)
+{
+    auto* control = editor.findControl(idOrName);
+    if (control == nullptr)
+        juce::ConsoleApplication::fail("--readout: no control is bound to or named '" + idOrName +
+                                       "'");
+    editor.showHoverReadoutFor(*control);
+    if (!editor.getReadoutBubble().isVisible())
+        juce::ConsoleApplication::fail("--readout: '" + idOrName + "' shows no readout");
+}
+
 void setBypass(VelqAudioProcessor& processor)
 {
     if (auto* bypass = processor.apvts.getParameter("bypass"))
@@ -122,6 +133,12 @@ EditorScreenshotOptions parseEditorScreenshotOptions(const juce::ArgumentList& a
         options.state = juce::File::getCurrentWorkingDirectory().getChildFile(path);
     if (const auto text = lastValueOf(args, "--meter"); text.isNotEmpty())
         options.meter = parseMeter(text);
+    if (args.containsOption("--readout"))
+    {
+        options.readout = lastValueOf(args, "--readout");
+        if (options.readout.isEmpty())
+            juce::ConsoleApplication::fail("--readout wants a parameter id or a control name");
+    }
     return options;
 }
 
@@ -137,6 +154,8 @@ juce::Image renderEditorScreenshot(const EditorScreenshotOptions& options)
     {
         VelqAudioProcessorEditor editor(processor);
         editor.setSize(options.width, velq::editor::size::heightForWidth(options.width));
+        if (options.readout.isNotEmpty())
+            showReadout(editor, options.readout);
         if (options.about)
             editor.openAboutPanel();
         // The needles fall back as soon as audio stops, so the tones run up to the frame.

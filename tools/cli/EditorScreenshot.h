@@ -17,6 +17,7 @@ struct EditorScreenshotOptions
     bool about = false;
     juce::File state;                             // host state to restore first
     std::optional<std::pair<float, float>> meter; // needle deflections, 1.0 = 0 VU
+    juce::String readout; // parameter id or control name: its hover bubble is shown
 };
 
 EditorScreenshotOptions parseEditorScreenshotOptions(const juce::ArgumentList& args);

@@ -72,7 +72,8 @@ void runEditor(const juce::ArgumentList& args)
     for (int i = 1; i < args.size(); ++i)
     {
         const auto& text = args[i].text;
-        if (text == "--width" || text == "--scale" || text == "--state" || text == "--meter")
+        if (text == "--width" || text == "--scale" || text == "--state" || text == "--meter" ||
+            text == "--readout")
             ++i; // value read by the option parser
         else if (text == "--bypass" || text == "--about")
             continue;
@@ -83,7 +84,8 @@ void runEditor(const juce::ArgumentList& args)
     }
     if (positional.size() != 1)
         juce::ConsoleApplication::fail("Usage: screenshot OUT.png [--width W] [--scale S] "
-                                       "[--bypass] [--about] [--state FILE] [--meter L,R]");
+                                       "[--bypass] [--about] [--state FILE] [--meter L,R] "
+                                       "[--readout ID]");
 
     const auto out = juce::File::getCurrentWorkingDirectory().getChildFile(positional[0]);
     const auto image = renderEditorScreenshot(parseEditorScreenshotOptions(args));
@@ -107,12 +109,14 @@ void addScreenshotCommand(juce::ConsoleApplication& app)
     app.addCommand(
         {"screenshot",
          "screenshot OUT.png [--width W] [--scale S] [--bypass] [--about] [--state FILE] "
-         "[--meter L,R] | screenshot --gallery OUT.png [--scale S]",
+         "[--meter L,R] [--readout ID] | screenshot --gallery OUT.png [--scale S]",
          "Renders the user interface into a PNG file.",
          "OUT.png: the editor, built off screen, at width W (649 to 1730, default 865); "
          "--bypass dims it as when bypassed, --about opens the About panel, --state FILE "
          "restores a saved host state first, --meter L,R drives the two needles to those "
-         "deflections (1 = 0 VU) with steady tones. "
+         "deflections (1 = 0 VU) with steady tones, --readout ID shows the bubble that resting "
+         "the mouse on a control shows (ID: a parameter id such as aDrive or eqLink, or a "
+         "control name such as presetButton or satTypeButton). "
          "--gallery OUT.png draws every widget look in each of its states (on/off, "
          "highlighted, down, disabled, focused), the switch, the readout bubble, a popup "
          "menu and a tooltip, labelled, into OUT.png. --scale S (0.25 to 4, default 1) "

@@ -1,9 +1,8 @@
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
+#include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace
 {
@@ -27,17 +26,12 @@ template <typename Condition> void waitFor(Condition condition)
         velq::test::pumpMessages(20);
 }
 
-bool hasDisplay()
-{
-    const auto* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != 0;
-}
 } // namespace
 
 // Needs a window system; EditorAboutFocus below runs it under a virtual X server.
 TEST(EditorAboutFocusOnScreen, DISABLED_FocusReturnsToTheControlThatHadIt)
 {
-    if (!hasDisplay())
+    if (!velq::test::hasDisplay())
         GTEST_SKIP() << "needs an X display";
 
     velq::test::EditorFixture fixture;
@@ -71,26 +65,8 @@ TEST(EditorAboutFocusOnScreen, DISABLED_FocusReturnsToTheControlThatHadIt)
 // Starts this test program again under a virtual X server for the on-screen tests above.
 TEST(EditorAboutFocus, OnScreenUnderXvfb)
 {
-    const juce::File xvfbRun("/usr/bin/xvfb-run");
-    if (hasDisplay() || !xvfbRun.existsAsFile() || !juce::File("/usr/bin/xprop").existsAsFile())
-        GTEST_SKIP() << "already on a display, or xvfb-run or xprop is missing";
-
-    const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
-    // A bare X server has no window manager, so the atoms JUCE expects one to have made do
-    // not exist yet; setting these root properties creates them (the server must not reset
-    // when xprop disconnects, or they are gone again).
-    const auto script =
-        juce::String("xprop -root -f WM_PROTOCOLS 32a -set WM_PROTOCOLS WM_DELETE_WINDOW; "
-                     "xprop -root -f WM_STATE 32a -set WM_STATE WM_TAKE_FOCUS; '") +
-        self.getFullPathName() +
-        "' --gtest_also_run_disabled_tests --gtest_filter=EditorAboutFocusOnScreen.*";
-    juce::ChildProcess process;
-    ASSERT_TRUE(
-        process.start(juce::StringArray{xvfbRun.getFullPathName(), "-a", "-s",
-                                        "-noreset -screen 0 1600x1200x24", "sh", "-c", script},
-                      juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    EXPECT_EQ(process.getExitCode(), 0u) << output;
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output;
+    if (const auto why = velq::test::whyNoVirtualDisplay(); why.isNotEmpty())
+        GTEST_SKIP() << why;
+    const auto run = velq::test::runOnVirtualDisplay("EditorAboutFocusOnScreen.*", 60000);
+    EXPECT_TRUE(velq::test::passedTests(run, 1)) << run.output;
 }

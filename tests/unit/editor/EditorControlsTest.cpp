@@ -99,7 +99,8 @@ TEST(EditorControls, BindingsFollowParametersBothWays)
 {
     velq::test::EditorFixture fixture;
     auto& editor = fixture.open();
-    fixture.setParameter("bLowGain", 4.5f);
+    fixture.setParameter("aLowGain", 4.5f); // linked by default: both rows show side "a"
+    EXPECT_DOUBLE_EQ(editor.getSide(0).lowGain.getValue(), 4.5);
     EXPECT_DOUBLE_EQ(editor.getSide(1).lowGain.getValue(), 4.5);
 
     fixture.setParameter("eqMode", 1.0f);

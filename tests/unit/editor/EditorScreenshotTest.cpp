@@ -107,10 +107,33 @@ TEST(EditorScreenshotOptions, BadOptionsFailWithAMessage)
 {
     for (const auto& options :
          {juce::StringArray{"--width", "300"}, juce::StringArray{"--meter", "1"},
-          juce::StringArray{"--state", "/nonexistent/state.bin"}, juce::StringArray{"--bogus"}})
+          juce::StringArray{"--state", "/nonexistent/state.bin"}, juce::StringArray{"--bogus"},
+          juce::StringArray{"--readout", "noSuchControl"},
+          juce::StringArray{"--readout", "eqBypass"}}) // a parameter without a control
     {
         const auto shot = screenshot(options);
         EXPECT_NE(shot.exitCode, 0) << options.joinIntoString(" ");
         EXPECT_TRUE(shot.output.isNotEmpty());
+    }
+}
+
+// The bubble sits 19 units above a second-bar control less 15 (y 47 for the link button)
+// and 8 above a rack knob less 15 (y 440 for side "a"'s drive): its dark pill replaces the
+// pink bar and the cream panel there.
+TEST(EditorScreenshotOptions, ReadoutOptionShowsTheHoverBubble)
+{
+    struct Case
+    {
+        const char* id;
+        juce::Point<int> insidePill;
+    };
+    const auto plain = screenshot({});
+    for (const auto& c :
+         {Case{"eqLink", {270, 49}}, Case{"aDrive", {541, 442}}, Case{"presetButton", {280, 6}}})
+    {
+        const auto shot = screenshot({"--readout", c.id});
+        ASSERT_EQ(shot.exitCode, 0) << shot.output;
+        EXPECT_GT(at(plain.image, c.insidePill.x, c.insidePill.y).getBrightness(), 0.5f) << c.id;
+        expectNear(at(shot.image, c.insidePill.x, c.insidePill.y), 0xFF111111, c.id);
     }
 }

@@ -1,4 +1,5 @@
 #include "vu/VelqVuMeter.h"
+#include "FakeNeedlePlatform.h"
 #include "processor/VelqAudioProcessor.h"
 #include "vu/VuScale.h"
 #include "widgets/VelqReadoutBubble.h"
@@ -9,22 +10,6 @@ using namespace velq::vu;
 
 namespace
 {
-/** Records what the meter hands to a compositing layer that accepts everything. */
-struct RecordingPlatform : NeedlePlatform
-{
-    bool accept = true;
-    NeedleFrame frame;
-
-    bool canHost(const juce::Component&) const override { return true; }
-    bool show(const juce::Component&, const NeedleFrame& f) override
-    {
-        frame = f;
-        return accept;
-    }
-    void hide() override {}
-    void detach() override {}
-};
-
 /** A meter whose level is set by the test and whose needle repaints are counted. */
 struct ProbeMeter : VelqVuMeter
 {
@@ -46,15 +31,26 @@ struct ProbeMeter : VelqVuMeter
 struct VuMeterTest : ::testing::Test
 {
     VelqAudioProcessor processor;
-    RecordingPlatform* platform = new RecordingPlatform();
+    velq::test::FakeDisplayLink::Log linkLog;
+    NeedleClock clock{velq::test::FakeDisplayLink::factory(linkLog, 60.0, 1000)};
+    velq::test::FakeLayers* platform = new velq::test::FakeLayers();
     ProbeMeter meter{processor, std::unique_ptr<NeedlePlatform>(platform)};
-    NeedleClock clock;
 
     void SetUp() override
     {
         meter.setBounds(0, 0, 286, 286);
         meter.setVisible(true);
-        platform->accept = false;
+        platform->layerBacked = false;
+    }
+
+    /** Puts the meter into a shown parent, with the clock and a layer that accepts it. */
+    void placeIn(juce::Component& parent)
+    {
+        parent.setBounds(0, 0, 600, 600);
+        parent.setVisible(true);
+        parent.addAndMakeVisible(meter);
+        meter.setNeedleClock(&clock);
+        platform->layerBacked = true;
     }
 
     juce::Image paintAt(float pixelScale = 1.0f)
@@ -153,7 +149,7 @@ TEST_F(VuMeterTest, TinyMeterCollapsesWithoutFailing)
 TEST_F(VuMeterTest, NativeNeedleTakesOverAndFallsBackInTheSameCall)
 {
     meter.setNeedleClock(&clock);
-    platform->accept = true;
+    platform->layerBacked = true;
     meter.syncNeedlePresentation(false);
     ASSERT_TRUE(meter.isNativeActive());
     EXPECT_EQ(meter.repaints.size(), 1u); // erase the painted needle
@@ -175,21 +171,19 @@ TEST_F(VuMeterTest, NativeNeedleTakesOverAndFallsBackInTheSameCall)
 TEST_F(VuMeterTest, BypassColoursReachTheNativeNeedle)
 {
     meter.setNeedleClock(&clock);
-    platform->accept = true;
+    platform->layerBacked = true;
     meter.syncNeedlePresentation(true);
-    EXPECT_EQ(platform->frame.colours.needle.getARGB(), 0xFF292524u);
+    EXPECT_EQ(platform->updates.back().needleColour, 0xFF292524u);
+    EXPECT_EQ(platform->updates.back().pivotColour, 0xFF232120u);
     meter.syncNeedlePresentation(false);
-    EXPECT_EQ(platform->frame.colours.needle.getARGB(), 0xFF1F1A17u);
+    EXPECT_EQ(platform->updates.back().needleColour, 0xFF1F1A17u);
+    EXPECT_EQ(platform->updates.back().pivotColour, 0xFF161311u);
 }
 
 TEST_F(VuMeterTest, CoversDecideBetweenCutOutAndPaintedNeedle)
 {
     juce::Component parent;
-    parent.setBounds(0, 0, 600, 600);
-    parent.setVisible(true);
-    parent.addAndMakeVisible(meter);
-    meter.setNeedleClock(&clock);
-    platform->accept = true;
+    placeIn(parent);
     const auto dial = VuDialGeometry::forSize(286, 286);
     const auto overScale = dial.pointAt(0.5f, dial.scaleRadius).roundToInt();
 
@@ -197,7 +191,8 @@ TEST_F(VuMeterTest, CoversDecideBetweenCutOutAndPaintedNeedle)
     parent.addAndMakeVisible(bubble);
     bubble.setBounds(overScale.x - 30, overScale.y - 15, 60, 31);
     EXPECT_TRUE(meter.presentNeedle());
-    EXPECT_FALSE(platform->frame.coverPath.isEmpty());
+    const auto hole = platform->updates.back().maskHoles.getBounds();
+    EXPECT_TRUE(hole.contains(bubble.getBounds().toFloat().reduced(1.0f))) << hole.toString();
 
     VelqReadoutBubble overlapping; // a second cover over the first one
     parent.addAndMakeVisible(overlapping);
@@ -222,4 +217,67 @@ TEST_F(VuMeterTest, CoversDecideBetweenCutOutAndPaintedNeedle)
     neighbour.setBounds(170, 0, 286, 286); // bounds over the sweep, plate clear of it
     EXPECT_TRUE(meter.presentNeedle());
     parent.removeAllChildren();
+}
+
+TEST_F(VuMeterTest, AnyOtherComponentOverTheSweepForcesThePaintedNeedleInTheSameFrame)
+{
+    juce::Component parent;
+    placeIn(parent);
+    meter.syncNeedlePresentation(false);
+    ASSERT_TRUE(meter.isNativeActive());
+    meter.repaints.clear();
+
+    juce::Label overlay; // not an OpaqueCover: what is under it cannot be cut out
+    parent.addAndMakeVisible(overlay);
+    overlay.setBounds(130, 90, 30, 30);
+    meter.syncNeedlePresentation(false);
+    EXPECT_FALSE(meter.isNativeActive());
+    EXPECT_EQ(meter.repaints.size(), 1u) << "the painted needle must show in this frame";
+    EXPECT_TRUE(platform->hidden);
+    EXPECT_FALSE(clock.isRunning());
+
+    overlay.setVisible(false);
+    meter.syncNeedlePresentation(false);
+    EXPECT_TRUE(meter.isNativeActive());
+    EXPECT_FALSE(platform->hidden);
+    parent.removeAllChildren();
+}
+
+TEST_F(VuMeterTest, GeometryFollowsEveryTransformUpToTheHostView)
+{
+    struct ScaledDesktop : juce::Component
+    {
+        float getDesktopScaleFactor() const override { return 2.0f; }
+    } top;
+    juce::Component rack;
+    top.setBounds(0, 0, 1000, 1000);
+    top.setVisible(true);
+    top.addAndMakeVisible(rack);
+    rack.setBounds(20, 10, 500, 500);
+    rack.setTransform(juce::AffineTransform::scale(1.5f));
+    rack.addAndMakeVisible(meter);
+    meter.setTopLeftPosition(30, 40);
+    meter.setNeedleClock(&clock);
+    platform->layerBacked = true;
+    ASSERT_TRUE(meter.presentNeedle());
+
+    // Meter point p lands at 2 * 1.5 * (rack position + meter position + p) in the host view.
+    const auto& update = platform->updates.back();
+    const auto frame = juce::Rectangle<float>(150.0f, 150.0f, 858.0f, 858.0f);
+    EXPECT_EQ(update.placement.frame, frame.withY(-frame.getY())); // the fake flips y
+    EXPECT_FLOAT_EQ(update.lineWidth, 2.6f * 3.0f);
+    const auto dial = VuDialGeometry::forSize(286, 286);
+    EXPECT_NEAR(update.pivotSquare.getWidth(), 6.5f * 3.0f, 1e-4f);
+    EXPECT_NEAR(update.pivotSquare.getCentreX(), 3.0f * dial.base.x, 1e-3f);
+    EXPECT_NEAR(update.pivotSquare.getCentreY(), 3.0f * dial.base.y, 1e-3f);
+
+    // At rest the needle lies along 137 degrees from the base, scaled like everything else.
+    const auto segment = platform->stroke->segment();
+    const auto theta = juce::degreesToRadians(137.0f);
+    EXPECT_NEAR(segment.getEndX(), 3.0f * (dial.pivot.x + dial.needleLength * std::cos(theta)),
+                1e-2f);
+    EXPECT_NEAR(segment.getEndY(), 3.0f * (dial.pivot.y - dial.needleLength * std::sin(theta)),
+                1e-2f);
+    top.removeAllChildren();
+    rack.removeAllChildren();
 }

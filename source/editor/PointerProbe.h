@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace velq::editor
+{
+/** What the editor's interaction logic asks about the mouse, the modifier keys and the
+    clock. The desktop answers in a running editor; a test answers for a pointer that has
+    no window to move over. */
+class PointerProbe
+{
+public:
+    virtual ~PointerProbe() = default;
+
+    /** Millisecond counter; compared as unsigned differences, so a wrap does no harm. */
+    virtual juce::uint32 nowMs() const = 0;
+    virtual bool isControlDown() const = 0;
+    virtual bool isAnyButtonDown() const = 0;
+    virtual bool isButtonDownOn(const juce::Component&) const = 0;
+    virtual bool isMouseOver(const juce::Component&, bool includeChildren) const = 0;
+    virtual juce::Component* componentUnderMouse() const = 0;
+    virtual juce::Point<float> screenPosition() const = 0;
+};
+
+/** The real mouse and keyboard, as the framework last saw them. */
+class DesktopPointerProbe final : public PointerProbe
+{
+public:
+    juce::uint32 nowMs() const override;
+    bool isControlDown() const override;
+    bool isAnyButtonDown() const override;
+    bool isButtonDownOn(const juce::Component&) const override;
+    bool isMouseOver(const juce::Component&, bool includeChildren) const override;
+    juce::Component* componentUnderMouse() const override;
+    juce::Point<float> screenPosition() const override;
+};
+
+/** Forwards to the probe in use, the desktop's unless another was put in: lets a test or
+    tool supply the pointer after the owner's parts took their reference. */
+class SwitchablePointerProbe final : public PointerProbe
+{
+public:
+    void use(std::unique_ptr<PointerProbe> probe)
+    {
+        inner = probe != nullptr ? std::move(probe) : std::make_unique<DesktopPointerProbe>();
+    }
+
+    juce::uint32 nowMs() const override { return inner->nowMs(); }
+    bool isControlDown() const override { return inner->isControlDown(); }
+    bool isAnyButtonDown() const override { return inner->isAnyButtonDown(); }
+    bool isButtonDownOn(const juce::Component& c) const override
+    {
+        return inner->isButtonDownOn(c);
+    }
+    bool isMouseOver(const juce::Component& c, bool includeChildren) const override
+    {
+        return inner->isMouseOver(c, includeChildren);
+    }
+    juce::Component* componentUnderMouse() const override { return inner->componentUnderMouse(); }
+    juce::Point<float> screenPosition() const override { return inner->screenPosition(); }
+
+private:
+    std::unique_ptr<PointerProbe> inner = std::make_unique<DesktopPointerProbe>();
+};
+} // namespace velq::editor
