@@ -78,11 +78,6 @@ struct AudioBench
     juce::MidiBuffer midi;
 };
 
-AudioBench& bench()
-{
-    return velq::fuzz::sharedBench<AudioBench>();
-}
-
 void prepare(VelqAudioProcessor& processor, ByteReader& in)
 {
     const auto rate = rates[in.byte() % rates.size()];
@@ -100,7 +95,7 @@ void setParameter(VelqAudioProcessor& processor, ByteReader& in)
 
 int processBlock(VelqAudioProcessor& processor, ByteReader& in)
 {
-    auto& b = bench();
+    auto& b = velq::fuzz::sharedBench<AudioBench>();
     const int n = in.word() % (maxBlock + 1);
     const int kind = in.byte() % 7;
     b.buffer.setSize(2, n, false, false, true);
@@ -123,7 +118,7 @@ int processBlock(VelqAudioProcessor& processor, ByteReader& in)
 
 VELQ_FUZZ_TARGET(audio)
 {
-    bench();
+    velq::fuzz::sharedBench<AudioBench>();
     ByteReader in(data, size);
     VelqAudioProcessor processor;
     processor.setPlayConfigDetails(2, 2, 48000.0, 512);

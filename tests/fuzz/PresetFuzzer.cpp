@@ -45,16 +45,12 @@ struct PresetBench
     juce::File written = folder.getChildFile("written.velqpreset");
 };
 
-PresetBench& bench()
-{
-    return velq::fuzz::sharedBench<PresetBench>();
-}
 } // namespace
 
 VELQ_FUZZ_TARGET(preset)
 {
     using velq::fuzz::fail;
-    auto& b = bench();
+    auto& b = velq::fuzz::sharedBench<PresetBench>();
     b.writeInput(data, size);
     const auto before = velq::fuzz::normalisedValues(b.processor);
     const auto workflowBefore = b.workflowValues();

@@ -38,16 +38,12 @@ struct StateBench
     std::vector<float> baselineValues;
 };
 
-StateBench& bench()
-{
-    return velq::fuzz::sharedBench<StateBench>();
-}
 } // namespace
 
 VELQ_FUZZ_TARGET(state)
 {
     using velq::fuzz::fail;
-    auto& b = bench();
+    auto& b = velq::fuzz::sharedBench<StateBench>();
     if (!b.load(data, size))
     {
         if (b.save() != b.baseline || velq::fuzz::normalisedValues(b.processor) != b.baselineValues)
