@@ -2,8 +2,8 @@
 # included, so that JUCE's parsers and our code are checked together:
 #   -DCMAKE_BUILD_TYPE=Sanitize -DVELQ_SANITIZE=address,undefined   (or =thread)
 # VELQ_BUILD_FUZZERS adds libFuzzer's coverage instrumentation and the libFuzzer targets of
-# tests/fuzz. tools/test.sh builds both sanitizer variants (the address one with the
-# fuzzers); tools/fuzz.sh runs a fuzzer.
+# tests/fuzz. tools/test.sh builds both sanitizer variants at -O0; tools/fuzz.sh builds
+# and runs a fuzzer at -O1.
 set(VELQ_SANITIZE "" CACHE STRING "Sanitizers to build with (clang): address,undefined or thread")
 option(VELQ_BUILD_FUZZERS "Build the libFuzzer targets in tests/fuzz (clang)" OFF)
 
@@ -16,7 +16,7 @@ if(VELQ_SANITIZE)
         message(FATAL_ERROR "VELQ_SANITIZE and VELQ_BUILD_FUZZERS need clang (CXX=clang++-14)")
     endif()
     # Optimised enough for the DSP tests to run in time, with line tables for the reports
-    # (tools/test.sh compiles the thread build at -O0: it runs only the cross-thread suites).
+    # (tools/test.sh compiles its sanitizer builds at -O0: a third of the build time).
     set(VELQ_SANITIZE_OPTIMISATION "-O1" CACHE STRING "Optimisation of the sanitizer build")
     set(CMAKE_CXX_FLAGS_SANITIZE "${VELQ_SANITIZE_OPTIMISATION} -gline-tables-only -DNDEBUG"
         CACHE STRING "" FORCE)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for a while: tools/fuzz.sh state|preset|audio SECONDS [libFuzzer options]
-# Builds it in the AddressSanitizer + UndefinedBehaviorSanitizer build of tools/test.sh
-# (build-asan, which carries libFuzzer's coverage instrumentation), starts from the
+# Builds it with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer's coverage
+# instrumentation at -O1 in build-asan (apart from the -O0 build of tools/test.sh), starts from the
 # checked-in corpus and adds what it finds to a working corpus in build-asan/corpus/TARGET.
 # A crash leaves its input as build-asan/crash-*; check it in under tests/fuzz/corpus/TARGET
 # (as repro-...) once fixed, so that every build replays it.
