@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -87,26 +88,38 @@ void baxandallEq(benchmark::State& state)
     countSamples(state);
 }
 
-void saturationSide(benchmark::State& state)
+/** Both sides of the stage as the processor runs them (per stereo sample), and one side
+    through the double-precision reference form (per sample). */
+void saturationStage(benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
     const auto character =
         state.range(0) == 0 ? velq::SaturationCharacter::cream : velq::SaturationCharacter::grit;
     const auto factor = (int)state.range(2);
-    velq::SaturationSide side;
-    side.prepare(48000.0, 0.02, true);
-    side.retime((int)std::floor(48000.0 * factor * 0.02));
-    side.designFilters(48000.0 * factor, false);
-    side.setCharacter(character);
-    side.setTargets({(float)state.range(1), 100.0f, 0.0f, true});
+    const bool reference = state.range(3) != 0;
+    std::array<velq::SaturationSide, 2> sides;
+    for (auto& side : sides)
+    {
+        side.prepare(48000.0, 0.02, true);
+        side.retime((int)std::floor(48000.0 * factor * 0.02));
+        side.designFilters(48000.0 * factor, false);
+        side.setCharacter(character);
+        side.setTargets({(float)state.range(1), 100.0f, 0.0f, true});
+    }
     const auto source = testSignal(0.5);
     const std::vector<float> input(source.begin(), source.end());
-    std::vector<float> block(input.size());
+    std::vector<float> left(input.size()), right(input.size());
     for (auto _ : state)
     {
-        block = input;
-        side.process(block.data(), blockLength);
-        benchmark::DoNotOptimize(block.data());
+        left = input;
+        right = input;
+        if (reference)
+            sides[0].process(left.data(), blockLength);
+        else
+            velq::SaturationSide::processPair(sides[0], sides[1], left.data(), right.data(),
+                                              blockLength);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
     }
     countSamples(state);
 }
@@ -128,5 +141,13 @@ BENCHMARK(gritLabModel);
 BENCHMARK(legacyGrit);
 BENCHMARK(baxandallEq);
 // Arguments: character (0 Cream, 1 Grit), drive dB, oversampling factor.
-BENCHMARK(saturationSide)->Args({0, 6, 2})->Args({1, 12, 2})->Args({1, 18, 8})->Args({1, 0, 8});
+BENCHMARK(saturationStage)
+    ->ArgNames({"grit", "dB", "x", "reference"})
+    ->Args({0, 6, 2, 1})
+    ->Args({0, 6, 2, 0})
+    ->Args({1, 12, 2, 1})
+    ->Args({1, 12, 2, 0})
+    ->Args({1, 18, 8, 1})
+    ->Args({1, 18, 8, 0})
+    ->Args({1, 0, 8, 0});
 BENCHMARK(needleFeed);

@@ -78,6 +78,13 @@ set_target_properties(VELQ PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 file(GLOB _velq_juce_module_sources "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.mm")
 set_source_files_properties(${_velq_juce_module_sources} TARGET_DIRECTORY VELQ
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# velq-cli's bench hosts LV2 plug-ins beside VELQ. Only the hosting module's own files
+# need the switch (it adds the LV2PluginFormat class and the lilv it builds on), so the
+# rest of the shared code compiles exactly as before.
+set_source_files_properties(
+    "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp"
+    "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp"
+    TARGET_DIRECTORY VELQ PROPERTIES COMPILE_DEFINITIONS JUCE_PLUGINHOST_LV2=1)
 
 # Helper for every executable that reuses the plug-in's compiled code (tests, CLI,
 # benchmarks): JUCE is compiled once, inside VELQ.

@@ -55,6 +55,16 @@ void BaxandallEq::design(Shelf& shelf, float gainDb) noexcept
 
 void BaxandallEq::process(float* samples, int numSamples) noexcept
 {
+    if (!low.gainDb.isSmoothing() && !high.gainDb.isSmoothing())
+    {
+        // Steady gains: each shelf runs over the whole run in JUCE's block loop.
+        juce::dsp::AudioBlock<float> block(&samples, 1, static_cast<size_t>(numSamples));
+        juce::dsp::ProcessContextReplacing<float> context(block);
+        low.filter.process(context);
+        high.filter.process(context);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const bool lowRamping = low.gainDb.isSmoothing();

@@ -17,10 +17,6 @@ namespace
 constexpr double driveEntriesPerDb = 4.0;
 constexpr double autoGainEntriesPerDb = 2.0;
 
-// Clipper: c = z / (|z|^p + 1)^(1/p) around a small bias.
-constexpr double clipperBias = 0.002800908393864317;
-constexpr double clipperExponent = 4.137829667929723;
-constexpr double clipperRoot = 0.24167258689996515;
 constexpr double clipperOutputAtBias = 0.0028009083938457867;
 constexpr double inputGainPerDrive = 2.2717204403969498;
 constexpr double evenExponent = 1.8075866111657481;
@@ -35,14 +31,6 @@ constexpr double deEmphasisBaseDb = -0.37212788007226716;
 
 constexpr double lowPassOmegaTimesRate = 181.1046892093255;    // 57.65 Hz
 constexpr double dcBlockerOmegaTimesRate = 15.707963267948966; // 5 Hz
-
-// (a^p + 1)^(-1/p), written with exp and log because two calls of pow per sample are the
-// largest cost of the model; the result agrees with the pow form to rounding.
-double clipperScale(double magnitude) noexcept
-{
-    const double powered = std::exp(clipperExponent * std::log(magnitude));
-    return std::exp(-clipperRoot * std::log1p(powered));
-}
 
 BiquadCoefficients<double> emphasisShelf(double sampleRate, double amplitude) noexcept
 {
@@ -159,10 +147,11 @@ double autoGainFactor(double normalisedDrive) noexcept
 void CreamModel::prepare(double sampleRate) noexcept
 {
     rate = sampleRate;
-    preEmphasis.setCoefficients(creammodel::emphasisShelf(rate, creammodel::preEmphasisAmplitude));
-    lowPass.setCoefficients(
+    voice.preEmphasis.setCoefficients(
+        creammodel::emphasisShelf(rate, creammodel::preEmphasisAmplitude));
+    voice.lowPass.setCoefficients(
         creammodel::firstOrderLowPass(std::tan(creammodel::lowPassOmegaTimesRate / rate)));
-    dcBlocker.setCoefficients(
+    voice.dcBlocker.setCoefficients(
         creammodel::firstOrderDcBlocker(std::tan(creammodel::dcBlockerOmegaTimesRate / rate)));
     applyKnob();
 }
@@ -180,17 +169,20 @@ void CreamModel::applyKnob() noexcept
     drive = std::isfinite(knob)
                 ? interpolateTable(cream::knobDrive, knob, creammodel::driveEntriesPerDb)
                 : 0.0;
-    inputGain = creammodel::inputGainPerDrive * drive;
-    dcTerm = creammodel::clipperOutputAtBias;
-    evenCoefficient = inputGain > 0.0 ? std::pow(drive, creammodel::evenExponent) *
-                                            creammodel::evenScale / inputGain
-                                      : 0.0;
-    blend = std::clamp(knob / maxDriveDb * 3.0, 0.0, 1.0);
+    const double inputGain = creammodel::inputGainPerDrive * drive;
+    voice.inputGain = inputGain;
+    voice.dcTerm = creammodel::clipperOutputAtBias;
+    voice.evenCoefficient = inputGain > 0.0 ? std::pow(drive, creammodel::evenExponent) *
+                                                  creammodel::evenScale / inputGain
+                                            : 0.0;
+    voice.blend = std::clamp(knob / maxDriveDb * 3.0, 0.0, 1.0);
 
-    const double tiltDb = blend * creammodel::tiltAtFullBlendDb + creammodel::deEmphasisBaseDb;
+    const double tiltDb =
+        voice.blend * creammodel::tiltAtFullBlendDb + creammodel::deEmphasisBaseDb;
     if (tiltDb == cachedTilt && rate == cachedRate)
         return;
-    deEmphasis.setCoefficients(creammodel::emphasisShelf(rate, std::pow(10.0, tiltDb / 40.0)));
+    voice.deEmphasis.setCoefficients(
+        creammodel::emphasisShelf(rate, std::pow(10.0, tiltDb / 40.0)));
     cachedTilt = tiltDb;
     cachedRate = rate;
 }
@@ -199,24 +191,13 @@ double CreamModel::process(double x) noexcept
 {
     if (!(drive > 0.0))
         return x;
-
-    const double v = inputGain * preEmphasis.process(x);
-    const double z = v + creammodel::clipperBias;
-    const double clipped = z * creammodel::clipperScale(std::abs(z));
-    const double low = lowPass.process(v);
-    const double y = (clipped - dcTerm) / inputGain + evenCoefficient * low * low;
-
-    const double tilted = deEmphasis.process(y);
-    const double blocked = dcBlocker.process(tilted);
-    return tilted + (blocked - tilted) * blend;
+    voice.process(&x, 1);
+    return x;
 }
 
 void CreamModel::reset() noexcept
 {
-    preEmphasis.reset();
-    deEmphasis.reset();
-    lowPass.reset();
-    dcBlocker.reset();
+    voice.forEachFilter([](auto& filter) { filter.reset(); });
 }
 
 } // namespace velq

@@ -3,6 +3,7 @@
 #include "dsp/GritControl.h"
 #include "dsp/GritLabModel.h"
 #include "dsp/LegacyGrit.h"
+#include "dsp/StereoLanes.h"
 #include "dsp/TdfBiquad.h"
 
 namespace velq
@@ -19,6 +20,7 @@ public:
     /** Control-rate update from the normalised drive; returns the auto-gain factor. */
     double updateControl(float normalisedDrive) noexcept;
 
+    /** One sample of one side: the double-precision reference form. */
     double process(double x, float normalisedDrive, float driveGain) noexcept;
 
     /** Zeroes the lab sections only; done while the side is inactive. */
@@ -26,11 +28,39 @@ public:
 
     void reset() noexcept;
 
+    /** The characters of both sides run together, side 0 in lane 0 and side 1 in lane 1, for
+        the length of one block. Filter states are taken over on construction and handed back
+        to the selected sides on destruction. */
+    class Pair
+    {
+    public:
+        Pair(GritCharacter& side0, GritCharacter& side1, LaneSelection selected) noexcept;
+        ~Pair();
+
+        /** Takes over what updateControl of the sides changed. */
+        void refreshControl() noexcept;
+
+        /** Up to controlInterval samples in place, with the normalised drive and the drive
+            gain per sample. */
+        void process(Double2* samples, const Double2* normalisedDrive, const Double2* driveGain,
+                     int numSamples) noexcept;
+
+    private:
+        std::array<GritCharacter*, 2> sides;
+        LaneSelection selected;
+        gritlab::Voice<Double2> lab;
+        LegacyGrit<Double2> legacy;
+        TdfBiquad<Double2> labVintage;
+        Double2 labLevel = 1.0;
+        Double2 labToneBlend = 0.0;
+    };
+
 private:
     GritLabModel lab;
     LegacyGrit<double> legacy;
     TdfBiquad<double> labVintage;
     GritControl control;
+    float controlDrive = -1.0f;
 };
 
 } // namespace velq

@@ -1,5 +1,6 @@
 #include "dsp/GritLabModel.h"
 
+#include "dsp/DriveRange.h"
 #include "dsp/GritLabTables.h"
 
 #include <algorithm>
@@ -39,48 +40,61 @@ constexpr double limiterExactlyOneBelow = 0.6;
 // (x^100 + 1)^(1/100) for x in [0, 1]. The hundredth power comes from squarings
 // (100 = 64 + 32 + 4) and the root from exp/log1p, which costs a third of two pow calls
 // on the hottest path of the Grit character and agrees with them to rounding.
-double limiterKnee(double x) noexcept
+template <typename V> VELQ_ALWAYS_INLINE V limiterKnee(V x) noexcept
 {
-    if (x < limiterExactlyOneBelow)
+    using Math = MathFor<V>;
+    const auto exactlyOne = lessThan(x, V(limiterExactlyOneBelow));
+    if (allLanes(exactlyOne))
         return 1.0;
-    const double x2 = x * x;
-    const double x4 = x2 * x2;
-    const double x8 = x4 * x4;
-    const double x16 = x8 * x8;
-    const double x32 = x16 * x16;
-    const double x64 = x32 * x32;
-    return std::exp(std::log1p(x64 * x32 * x4) * limiterRoot);
+    const V x2 = x * x;
+    const V x4 = x2 * x2;
+    const V x8 = x4 * x4;
+    const V x16 = x8 * x8;
+    const V x32 = x16 * x16;
+    const V x64 = x32 * x32;
+    return select(exactlyOne, V(1.0), Math::exp(Math::log1p(x64 * x32 * x4) * V(limiterRoot)));
 }
 
-// Grid position of a magnitude: table index k and the fraction towards k + 1.
-struct GridPosition
+template <typename V> VELQ_ALWAYS_INLINE V softLimit(V sum) noexcept
 {
-    int index;
-    double fraction;
-    double excess;
+    using gritlab::limiterCeiling;
+    const V m = abs(sum) / V(limiterCeiling);
+    const V below = min(m, V(1.0));
+    const V smaller = min(m, V(1.0) / max(m, V(1.0)));
+    return copySign(below * V(limiterCeiling) / limiterKnee(smaller), sum);
+}
+
+// Grid position of a magnitude: table index k per lane and the fraction towards k + 1.
+template <typename V> struct GridPosition
+{
+    std::array<int, laneCount<V>> index;
+    V fraction;
+    V excess;
 };
 
-GridPosition gridPosition(double magnitude) noexcept
+template <typename V> GridPosition<V> gridPosition(V magnitude) noexcept
 {
     using namespace gritlab;
-    const double clipped = std::min(magnitude, tableRange);
-    const int index = std::min(static_cast<int>(std::sqrt(clipped / tableRange) * tableIntervals),
-                               tableIntervals - 1);
-    const double spacing =
-        tableRange * (2.0 * index + 1.0) / (static_cast<double>(tableIntervals) * tableIntervals);
-    return {index, (clipped - tableMagnitude(index)) / spacing,
-            std::max(magnitude - tableRange, 0.0)};
+    const V clipped = min(magnitude, V(tableRange));
+    const V scaled = sqrt(clipped / V(tableRange)) * V(tableIntervals);
+    GridPosition<V> grid;
+    for (int lane = 0; lane < laneCount<V>; ++lane)
+        grid.index[(size_t)lane] =
+            std::min(static_cast<int>(laneOf(scaled, lane)), tableIntervals - 1);
+    const V index = fromLanes<V>([&](int lane) { return double(grid.index[(size_t)lane]); });
+    const V spacing = V(tableRange) * (V(2.0) * index + V(1.0)) /
+                      V(static_cast<double>(tableIntervals) * tableIntervals);
+    const V position = index / V(tableIntervals);
+    grid.fraction = (clipped - V(tableRange) * position * position) / spacing;
+    grid.excess = max(magnitude - V(tableRange), V(0.0));
+    return grid;
 }
 } // namespace
 } // namespace gritlabmodel
 
 double gritlab::softLimit(double sum) noexcept
 {
-    using namespace gritlabmodel;
-    const double m = std::abs(sum) / limiterCeiling;
-    const double below = std::min(m, 1.0);
-    const double smaller = std::min(m, 1.0 / std::max(m, 1.0));
-    return std::copysign(below * limiterCeiling / limiterKnee(smaller), sum);
+    return gritlabmodel::softLimit(sum);
 }
 
 GritLabModel::GritLabModel() noexcept = default;
@@ -88,68 +102,172 @@ GritLabModel::GritLabModel() noexcept = default;
 void GritLabModel::prepare(double sampleRate) noexcept
 {
     using namespace gritlabmodel;
-    for (std::size_t n = 0; n < sections.size(); ++n)
+    for (std::size_t n = 0; n < voice.sections.size(); ++n)
     {
         const double frequency =
             std::min(sectionFrequenciesHz[n], maxSectionFrequencyPerRate * sampleRate);
         const double t = std::tan(pi * frequency / sampleRate);
-        sections[n].g = t / (t + 1.0);
-        sections[n].c = (t - 1.0) / (t + 1.0);
+        voice.sections[n].g = t / (t + 1.0);
+        voice.sections[n].c = (t - 1.0) / (t + 1.0);
     }
 }
 
 void GritLabModel::setControl(double newInputGain, double newBlend) noexcept
 {
-    inputGain = newInputGain;
-    blend = newBlend;
+    voice.inputGain = newInputGain;
+    voice.blend = newBlend;
 }
 
 double GritLabModel::process(double x) noexcept
 {
-    const double v = inputGain * x;
-    if (!std::isfinite(v))
-        return 0.0;
-
-    const double sum = gritlabmodel::directWeight * v + branchSum(v) + slowTermSum(v);
-    const double limited = gritlab::softLimit(sum);
-    const double wet = limited - sections[outputSection].process(limited);
-    return x + (wet / inputGain - x) * blend;
-}
-
-double GritLabModel::branchSum(double v) noexcept
-{
-    using namespace gritlabmodel;
-    const auto grid = gridPosition(std::abs(v));
-    const bool negative = v < 0.0;
-    double sum = 0.0;
-    for (int n = 0; n < branchCount; ++n)
-    {
-        const double lower = gritlab::tables(n, grid.index);
-        const double upper = gritlab::tables(n, grid.index + 1);
-        const double magnitude = lower + (upper - lower) * grid.fraction +
-                                 tailSlopes[static_cast<std::size_t>(n)] * grid.excess;
-        sum += sections[static_cast<std::size_t>(n)].process(negative ? -magnitude : magnitude);
-    }
-    return sum;
-}
-
-double GritLabModel::slowTermSum(double v) noexcept
-{
-    using namespace gritlabmodel;
-    double sum = 0.0;
-    for (std::size_t j = 0; j < slowTermGains.size(); ++j)
-    {
-        const double w = slowTermGains[j] * sections[firstSlowTerm + j].process(v);
-        const double sigmoid = w / std::sqrt(w * w + 1.0);
-        sum += slowTermWeights[j] * sigmoid * sigmoid * sigmoid;
-    }
-    return sum;
+    return voice.process(x);
 }
 
 void GritLabModel::reset() noexcept
 {
-    for (auto& section : sections)
+    for (auto& section : voice.sections)
         section.state = 0.0;
 }
+
+namespace gritlab
+{
+template <typename V> V Voice<V>::process(V x) noexcept
+{
+    V out;
+    process(&x, &out, 1);
+    return out;
+}
+
+template <typename V> void Voice<V>::process(const V* in, V* out, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += controlInterval)
+        processRun(in + start, out + start, std::min(controlInterval, numSamples - start));
+}
+
+template <typename V> void Voice<V>::processRun(const V* in, V* out, int numSamples) noexcept
+{
+    // First the table reads of every sample (they do not depend on the sections), then the
+    // sections, the limiter and the output high-pass in sample order.
+    V driven[controlInterval];
+    Branches branches[controlInterval];
+    decltype(finiteLanes(V(0.0))) finite[controlInterval];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const V v = inputGain * in[i];
+        finite[i] = finiteLanes(v);
+        driven[i] = select(finite[i], v, V(0.0));
+        branchInputs(driven[i], branches[i]);
+    }
+    // A sample whose K x is not finite yields 0; on its own a side leaves its states
+    // untouched for it, in a pair the lane runs on with 0.
+    const auto skipped = [&](int i)
+    {
+        if constexpr (laneCount<V> == 1)
+            return !finite[i];
+        else
+            return false;
+    };
+    V sums[controlInterval];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (skipped(i))
+            continue;
+        const V v = driven[i];
+        V branchSum = 0.0;
+        for (std::size_t n = 0; n < branchCount; ++n)
+            branchSum += sections[n].process(branches[i][n]);
+        sums[i] = V(gritlabmodel::directWeight) * v + branchSum + slowTermSum(v);
+    }
+    limit(sums, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (skipped(i))
+        {
+            out[i] = 0.0;
+            continue;
+        }
+        const V wet = sums[i] - sections[outputSection].process(sums[i]);
+        out[i] = select(finite[i], in[i] + (unscale(wet) - in[i]) * blend, V(0.0));
+    }
+}
+
+template <typename V> void Voice<V>::branchInputs(V v, Branches& branches) noexcept
+{
+    using namespace gritlabmodel;
+    const auto grid = gridPosition(abs(v));
+    // Each branch is odd: multiplying by -1 or 1 is exact.
+    const V sign = select(lessThan(v, V(0.0)), V(-1.0), V(1.0));
+    for (int n = 0; n < branchCount; ++n)
+    {
+        const V lower =
+            fromLanes<V>([&](int lane) { return double(tables(n, grid.index[(size_t)lane])); });
+        const V upper =
+            fromLanes<V>([&](int lane) { return double(tables(n, grid.index[(size_t)lane] + 1)); });
+        const V magnitude = lower + (upper - lower) * grid.fraction +
+                            V(tailSlopes[static_cast<std::size_t>(n)]) * grid.excess;
+        branches[(size_t)n] = magnitude * sign;
+    }
+}
+
+template <typename V> void Voice<V>::limit(V* sums, int numSamples) noexcept
+{
+    int i = 0;
+    if constexpr (laneCount < V >> 1)
+    {
+        // Below 0.6 of the ceiling the knee is exactly 1 and the limiter passes the sum (to
+        // rounding); above it, four samples at once so that their knee chains interleave.
+        using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
+        const V threshold = gritlabmodel::limiterExactlyOneBelow * gritlab::limiterCeiling;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            bool anyAbove = false;
+            for (int k = 0; k < 4; ++k)
+                anyAbove = anyAbove || !allLanes(lessThan(abs(sums[i + k]), threshold));
+            if (!anyAbove)
+                continue;
+            const Quad q =
+                gritlabmodel::softLimit(Quad({sums[i], sums[i + 1]}, {sums[i + 2], sums[i + 3]}));
+            sums[i] = q.a.a;
+            sums[i + 1] = q.a.b;
+            sums[i + 2] = q.b.a;
+            sums[i + 3] = q.b.b;
+        }
+    }
+    for (; i < numSamples; ++i)
+        sums[i] = gritlabmodel::softLimit(sums[i]);
+}
+
+template <typename V> VELQ_ALWAYS_INLINE V Voice<V>::unscale(V wet) noexcept
+{
+    if constexpr (laneCount < V >> 1)
+        return wet * (V(1.0) / inputGain);
+    else
+        return wet / inputGain;
+}
+
+template <typename V> VELQ_ALWAYS_INLINE V Voice<V>::sigmoid(V w) noexcept
+{
+    if constexpr (laneCount < V >> 1)
+        return w * fastmath::inverseSqrt(w * w + V(1.0));
+    else
+        return w / std::sqrt(w * w + 1.0);
+}
+
+template <typename V> V Voice<V>::slowTermSum(V v) noexcept
+{
+    using namespace gritlabmodel;
+    V sum = 0.0;
+    for (std::size_t j = 0; j < slowTermGains.size(); ++j)
+    {
+        const V w = V(slowTermGains[j]) * sections[firstSlowTerm + j].process(v);
+        const V shaped = sigmoid(w);
+        sum += V(slowTermWeights[j]) * shaped * shaped * shaped;
+    }
+    return sum;
+}
+
+template struct Voice<double>;
+template struct Voice<Double2>;
+} // namespace gritlab
 
 } // namespace velq

@@ -3,9 +3,11 @@
 namespace velq
 {
 
-void LatencyAlignedBypass::prepare(double sampleRate, int maximumChunkLength, double rampSeconds)
+void LatencyAlignedBypass::prepare(double sampleRate, int maximumChunkLength,
+                                   int maximumLatencySamples, double rampSeconds)
 {
     dry.setSize(2, maximumChunkLength);
+    maxDelaySamples = juce::jmax(0, maximumLatencySamples);
     for (auto& delay : delayLines)
     {
         delay.prepare({sampleRate, (juce::uint32)maximumChunkLength, 1});

@@ -15,17 +15,17 @@ namespace velq
 class LatencyAlignedBypass
 {
 public:
-    static constexpr int maxDelaySamples = 4096;
-
-    /** Sizes the dry buffer for chunks of maximumChunkLength, clears the delay lines and
+    /** Sizes the dry buffer for chunks of maximumChunkLength and the delay lines for the
+        largest latency the plug-in can report (so no memory sits unused), clears them and
         puts the crossfade at "processed" with ramps of rampSeconds at this rate. */
-    void prepare(double sampleRate, int maximumChunkLength, double rampSeconds);
+    void prepare(double sampleRate, int maximumChunkLength, int maximumLatencySamples,
+                 double rampSeconds);
 
     /** New crossfade target; a change starts a ramp. True once the bypass is complete
         (target dry, no ramp running), when the chunk needs no processing at all. */
     bool setBypassed(bool bypassed) noexcept;
 
-    /** Keeps the chunk's input, delayed by latencySamples (limited to maxDelaySamples). */
+    /** Keeps the chunk's input, delayed by latencySamples (limited to the prepared maximum). */
     void capture(const float* left, const float* right, int numSamples,
                  int latencySamples) noexcept;
 
@@ -44,6 +44,7 @@ private:
     std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>, 2>
         delayLines;
     juce::SmoothedValue<float> mix{0.0f}; // 0 processed, 1 dry
+    int maxDelaySamples = 0;
 };
 
 } // namespace velq

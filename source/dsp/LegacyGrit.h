@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/BiquadCoefficients.h"
-
+#include "dsp/StereoLanes.h"
 #include "dsp/TdfBiquad.h"
 
 #include <array>
@@ -24,10 +24,30 @@ public:
     /** One sample, given the smoothed normalised drive d and drive gain. */
     T process(T x, T normalisedDrive, T driveGain) noexcept;
 
+    /** A run of samples from in to out, with d and the drive gain per sample. */
+    void process(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
+                 int numSamples) noexcept;
+
     /** Clears every filter state and the DC blocker. */
     void reset() noexcept;
 
+    /** Calls fn with each filter and DC blocker value of this model and the same of others. */
+    template <typename Fn, typename... Others> void forEachFilter(Fn&& fn, Others&... others)
+    {
+        for (std::size_t n = 0; n < voicing.size(); ++n)
+            fn(voicing[n], others.voicing[n]...);
+        fn(vintage, others.vintage...);
+    }
+    template <typename Fn, typename... Others> void forEachDcValue(Fn&& fn, Others&... others)
+    {
+        fn(dcCoefficient, others.dcCoefficient...);
+        fn(dcLastInput, others.dcLastInput...);
+        fn(dcLastOutput, others.dcLastOutput...);
+    }
+
 private:
+    template <typename> friend class LegacyGrit;
+
     struct Shaper
     {
         T k0 = T(1);
@@ -39,8 +59,13 @@ private:
     };
 
     static Shaper shaperFor(T normalisedDrive) noexcept;
+    void processRun(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
+                    int numSamples) noexcept;
+    void updateShaper(T normalisedDrive) noexcept;
     static T blendThrough(TdfBiquad<T>& filter, T u, T amount) noexcept;
     T shape(T u) const noexcept;
+    T finishShape(T u, T tanhOfArgument) const noexcept;
+    void shapeRun(T* u, const T* normalisedDrive, int numSamples) noexcept;
 
     static constexpr std::size_t preFilterCount = 3;
     // F2 to F4 before the shaper, F5 to F7 after it, then the vintage shelf.

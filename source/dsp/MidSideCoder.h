@@ -17,10 +17,22 @@ public:
     template <typename Stage>
     static void process(bool midSide, float* left, float* right, int numSamples, Stage&& stage)
     {
+        processTogether(midSide, left, right, numSamples,
+                        [&stage](float* side0, float* side1, int n)
+                        {
+                            stage(side0, n, 0);
+                            stage(side1, n, 1);
+                        });
+    }
+
+    /** Runs stage(side0, side1, numSamples) once for both sides together. */
+    template <typename Stage>
+    static void processTogether(bool midSide, float* left, float* right, int numSamples,
+                                Stage&& stage)
+    {
         if (midSide)
             transform(left, right, numSamples);
-        stage(left, numSamples, 0);
-        stage(right, numSamples, 1);
+        stage(left, right, numSamples);
         if (midSide)
             transform(left, right, numSamples);
     }

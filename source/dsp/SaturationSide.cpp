@@ -9,7 +9,6 @@ namespace saturationside
 {
 namespace
 {
-constexpr int controlInterval = 16;
 // Drive gain of the Grit character: 0.4 dB of gain per dB of drive.
 constexpr float driveGainPerDb = 0.4f;
 
@@ -18,6 +17,17 @@ void resetTo(Smoother& smoother, double rate, double rampSeconds, float value) n
 {
     smoother.reset(rate, rampSeconds);
     smoother.setCurrentAndTargetValue(value);
+}
+
+/** The next values of a smoother, or its current value throughout when it must not move. */
+template <typename Smoother>
+void fillRamp(Smoother& smoother, float* values, int numSamples, bool advance) noexcept
+{
+    if (!advance || !smoother.isSmoothing())
+        std::fill(values, values + numSamples, smoother.getCurrentValue());
+    else
+        for (int i = 0; i < numSamples; ++i)
+            values[i] = smoother.getNextValue();
 }
 
 template <typename Smoother> void retimeSmoother(Smoother& smoother, int rampSteps) noexcept
@@ -84,7 +94,102 @@ void SaturationSide::process(float* samples, int numSamples) noexcept
         processActive(cream, samples, numSamples);
     else
         processActive(grit, samples, numSamples);
+    applyOutputGain(samples, numSamples);
+}
 
+void SaturationSide::processPair(SaturationSide& side0, SaturationSide& side1, float* channel0,
+                                 float* channel1, int numSamples) noexcept
+{
+    const std::array<SaturationSide*, 2> sides{&side0, &side1};
+    const std::array<float*, 2> channels{channel0, channel1};
+    const LaneSelection active{!side0.isInactive(), !side1.isInactive()};
+    const auto run = [&](SaturationCharacter character, LaneSelection selected)
+    {
+        if (character == SaturationCharacter::cream)
+            processPairWith(&SaturationSide::cream, sides, channels, selected, numSamples);
+        else
+            processPairWith(&SaturationSide::grit, sides, channels, selected, numSamples);
+    };
+
+    if (active[0] && active[1] && side0.character == side1.character)
+        run(side0.character, active);
+    else
+        for (std::size_t lane = 0; lane < 2; ++lane)
+            if (active[lane])
+                run(sides[lane]->character, {lane == 0, lane == 1});
+
+    for (std::size_t lane = 0; lane < 2; ++lane)
+    {
+        if (!active[lane])
+            sides[lane]->skipInactive(numSamples);
+        sides[lane]->applyOutputGain(channels[lane], numSamples);
+    }
+}
+
+template <typename Character>
+void SaturationSide::processPairWith(Character SaturationSide::*character,
+                                     std::array<SaturationSide*, 2> sides,
+                                     std::array<float*, 2> channels, LaneSelection selected,
+                                     int numSamples) noexcept
+{
+    typename Character::Pair pair(sides[0]->*character, sides[1]->*character, selected);
+    std::array<Ramps, 2> ramps;
+    Double2 samples[controlInterval], dry[controlInterval], drive[controlInterval],
+        driveGain[controlInterval];
+    for (int start = 0; start < numSamples; start += controlInterval)
+    {
+        const int length = std::min(controlInterval, numSamples - start);
+        std::array<double, 2> autoGain{1.0, 1.0};
+        for (std::size_t lane = 0; lane < 2; ++lane)
+        {
+            sides[lane]->nextRamps(ramps[lane], length, selected[lane]);
+            if (selected[lane])
+                autoGain[lane] = (sides[lane]->*character).updateControl(ramps[lane].drive[0]);
+        }
+        pair.refreshControl();
+
+        const auto pack = [&](float(Ramps::*values)[controlInterval], int i)
+        { return Double2::of((ramps[0].*values)[i], (ramps[1].*values)[i]); };
+        for (int i = 0; i < length; ++i)
+        {
+            dry[i] = Double2::of(channels[0][start + i], channels[1][start + i]);
+            samples[i] = dry[i];
+            drive[i] = pack(&Ramps::drive, i);
+            driveGain[i] = pack(&Ramps::driveGain, i);
+        }
+        pair.process(samples, drive, driveGain, length);
+
+        const Double2 gainOffset = Double2::of(autoGain[0], autoGain[1]) - Double2(1.0);
+        for (int i = 0; i < length; ++i)
+        {
+            const Double2 wet =
+                samples[i] * (Double2(1.0) + gainOffset * pack(&Ramps::autoGain, i));
+            const Double2 out = dry[i] + (wet - dry[i]) * pack(&Ramps::mix, i);
+            for (std::size_t lane = 0; lane < 2; ++lane)
+                if (selected[lane])
+                    channels[lane][start + i] = static_cast<float>(out.lane((int)lane));
+        }
+    }
+}
+
+void SaturationSide::nextRamps(Ramps& ramps, int numSamples, bool advance) noexcept
+{
+    using saturationside::fillRamp;
+    fillRamp(normalisedDrive, ramps.drive, numSamples, advance);
+    fillRamp(driveGain, ramps.driveGain, numSamples, advance);
+    fillRamp(mix, ramps.mix, numSamples, advance);
+    fillRamp(autoGainAmount, ramps.autoGain, numSamples, advance);
+}
+
+void SaturationSide::applyOutputGain(float* samples, int numSamples) noexcept
+{
+    if (!outputGain.isSmoothing())
+    {
+        const float gain = outputGain.getTargetValue();
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] *= gain;
+        return;
+    }
     for (int i = 0; i < numSamples; ++i)
         samples[i] *= outputGain.getNextValue();
 }
@@ -109,7 +214,7 @@ void SaturationSide::processActive(Character& model, float* samples, int numSamp
         const double wetShare = static_cast<double>(mix.getNextValue());
         const double compensation = static_cast<double>(autoGainAmount.getNextValue());
 
-        if (i % saturationside::controlInterval == 0)
+        if (i % controlInterval == 0)
             autoGain = model.updateControl(d);
 
         const double dry = static_cast<double>(samples[i]);

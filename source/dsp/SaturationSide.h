@@ -1,7 +1,9 @@
 #pragma once
 
 #include "dsp/CreamCharacter.h"
+#include "dsp/DriveRange.h"
 #include "dsp/GritCharacter.h"
+#include "dsp/StereoLanes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -46,8 +48,15 @@ public:
     /** New smoother targets; a changed target starts a ramp. */
     void setTargets(const SaturationSettings& settings) noexcept;
 
-    /** Processes one channel in place. */
+    /** Processes one channel in place, one sample at a time in double precision with the
+        standard library's functions: the reference form of processPair. */
     void process(float* samples, int numSamples) noexcept;
+
+    /** Processes both sides of the stage, each channel in place. Where both sides are active
+        with the same character they run together in the two lanes of a Double2; every
+        output sample agrees with process() to far below what a float sample can show. */
+    static void processPair(SaturationSide& side0, SaturationSide& side1, float* channel0,
+                            float* channel1, int numSamples) noexcept;
 
     /** Clears every filter and model state of both characters. */
     void reset() noexcept;
@@ -55,9 +64,25 @@ public:
     bool isInactive() const noexcept;
 
 private:
+    /** Per-sample values of the smoothers for one control interval. */
+    struct Ramps
+    {
+        float drive[controlInterval];
+        float driveGain[controlInterval];
+        float mix[controlInterval];
+        float autoGain[controlInterval];
+    };
+
     template <typename Character>
     void processActive(Character& model, float* samples, int n) noexcept;
+    template <typename Character>
+    static void processPairWith(Character SaturationSide::*character,
+                                std::array<SaturationSide*, 2> sides,
+                                std::array<float*, 2> channels, LaneSelection selected,
+                                int numSamples) noexcept;
+    void nextRamps(Ramps& ramps, int numSamples, bool advance) noexcept;
     void skipInactive(int numSamples) noexcept;
+    void applyOutputGain(float* samples, int numSamples) noexcept;
 
     SaturationCharacter character = SaturationCharacter::cream;
     CreamCharacter cream;

@@ -24,6 +24,14 @@ public:
 
     void reset() noexcept { s1 = s2 = T(0); }
 
+    T state1() const noexcept { return s1; }
+    T state2() const noexcept { return s2; }
+    void setState(T first, T second) noexcept
+    {
+        s1 = first;
+        s2 = second;
+    }
+
 private:
     BiquadCoefficients<T> coefficients;
     T s1 = T(0);

@@ -115,13 +115,46 @@ void VuNeedleModel::feed(const float* samples, int numSamples, double sampleRate
     const double feedTime = clock();
     rate = sampleRate;
     const double sampleSeconds = 1.0 / sampleRate;
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
-        const double x = samples[i];
-        const double magnitude = (silent || !std::isfinite(x)) ? 0.0 : std::abs(x);
-        addSample(magnitude, sampleSeconds, silent);
+        // The samples that end inside the current tick only add to its integral: sum them
+        // as a run, then let the tick end at the sample that crosses it.
+        const int inside = std::min(samplesInsideTick(sampleSeconds), numSamples - i);
+        if (!silent)
+            accumulator += sampleSeconds * rectifiedSum(samples + i, inside);
+        tickRemainder -= inside * sampleSeconds;
+        i += inside;
+        if (i < numSamples)
+        {
+            const double x = samples[i];
+            const double magnitude = (silent || !std::isfinite(x)) ? 0.0 : std::abs(x);
+            addSample(magnitude, sampleSeconds, silent);
+            ++i;
+        }
     }
     publish(feedTime);
+}
+
+int VuNeedleModel::samplesInsideTick(double sampleSeconds) const noexcept
+{
+    const double room = (tickRemainder - vuneedle::tickEndTolerance) / sampleSeconds;
+    return room >= 1.0 ? static_cast<int>(std::min(room, 1.0e9)) : 0;
+}
+
+double VuNeedleModel::rectifiedSum(const float* samples, int numSamples) noexcept
+{
+    // Four partial sums keep the additions from waiting on each other; non-finite samples
+    // count as silence.
+    const auto magnitude = [](float x)
+    { return std::abs(x) <= std::numeric_limits<float>::max() ? double(std::abs(x)) : 0.0; };
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+        for (int k = 0; k < 4; ++k)
+            sums[k] += magnitude(samples[i + k]);
+    for (; i < numSamples; ++i)
+        sums[0] += magnitude(samples[i]);
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
 }
 
 void VuNeedleModel::addSample(double magnitude, double duration, bool silent) noexcept

@@ -47,6 +47,8 @@ private:
     };
 
     static Motion freeResponse(Motion start, double seconds) noexcept;
+    int samplesInsideTick(double sampleSeconds) const noexcept;
+    static double rectifiedSum(const float* samples, int numSamples) noexcept;
     void addSample(double magnitude, double duration, bool silent) noexcept;
     void endTick(bool silent) noexcept;
     void publish(double stamp) noexcept;

@@ -145,6 +145,14 @@ int VelqAudioProcessor::latencyForSlot(int slot) const
     return (int)std::lround(oversamplers[(size_t)slot]->getLatencyInSamples());
 }
 
+int VelqAudioProcessor::maximumLatency() const
+{
+    int most = 0;
+    for (int slot = 0; slot < numOversamplers; ++slot)
+        most = juce::jmax(most, latencyForSlot(slot));
+    return most;
+}
+
 void VelqAudioProcessor::checkLatency()
 {
     const auto latency = latencyForSlot(applied.oversamplerSlot);
@@ -165,8 +173,8 @@ void VelqAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     // path's prepare its delay lines, the oversamplers are new, and the saturation state is
     // cleared after the retiming below.
     resetSmoothers(sampleRate);
-    dryPath.prepare(sampleRate, maximumChunkLength, smoothingSeconds);
     createOversamplers();
+    dryPath.prepare(sampleRate, maximumChunkLength, maximumLatency(), smoothingSeconds);
 
     applied = readWantedConfiguration();
     reconfigurationFade.prepare(sampleRate, fadeSeconds);
@@ -391,9 +399,9 @@ void VelqAudioProcessor::processSaturationStage(float* left, float* right, int n
         return;
     }
 
-    velq::MidSideCoder::process(applied.satMode == 1, left, right, numSamples,
-                                [this, rate](float* samples, int n, int side)
-                                { processSide(samples, n, side, rate); });
+    velq::MidSideCoder::processTogether(applied.satMode == 1, left, right, numSamples,
+                                        [this, rate](float* side0, float* side1, int n)
+                                        { processSides(side0, side1, n, rate); });
 }
 
 velq::SaturationSettings VelqAudioProcessor::readSaturationSettings(int side) const
@@ -403,14 +411,23 @@ velq::SaturationSettings VelqAudioProcessor::readSaturationSettings(int side) co
             raw.get(SideParameter::outputTrim, source), raw.isOn(GlobalParameter::autoGain)};
 }
 
-void VelqAudioProcessor::processSide(float* samples, int numSamples, int side, double rate)
+void VelqAudioProcessor::setSideTargets(int side)
 {
     auto& saturation = sideFilters[(size_t)side].saturation;
     saturation.setCharacter(applied.satType[(size_t)side] == 1 ? velq::SaturationCharacter::grit
                                                                : velq::SaturationCharacter::cream);
     saturation.setTargets(readSaturationSettings(side));
-    saturation.process(samples, numSamples);
-    feedMeter(side, samples, numSamples, rate, metersSilent);
+}
+
+void VelqAudioProcessor::processSides(float* side0, float* side1, int numSamples, double rate)
+{
+    setSideTargets(0);
+    setSideTargets(1);
+    // Both sides run together: the models process the two channels in one register.
+    velq::SaturationSide::processPair(sideFilters[0].saturation, sideFilters[1].saturation, side0,
+                                      side1, numSamples);
+    feedMeter(0, side0, numSamples, rate, metersSilent);
+    feedMeter(1, side1, numSamples, rate, metersSilent);
 }
 
 void VelqAudioProcessor::updateSaturationToneFilters(double rate)

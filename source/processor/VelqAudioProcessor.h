@@ -90,7 +90,6 @@ public:
     };
 
     static constexpr int numOversamplers = 3;
-    static constexpr int maxDryDelaySamples = velq::LatencyAlignedBypass::maxDelaySamples;
     static constexpr double smoothingSeconds = 0.02;
     static constexpr double fadeSeconds = 0.004;
     static constexpr int latencyTimerMs = 50;
@@ -106,6 +105,7 @@ private:
 
     Configuration readWantedConfiguration() const;
     int latencyForSlot(int slot) const;
+    int maximumLatency() const; // of every oversampling choice, for sizing the dry path
     void checkLatency();
     int advanceReconfigurationFade(int chunkLength);
     void applyReconfiguration(const Configuration& wanted);
@@ -126,7 +126,9 @@ private:
     void processEq(float* samples, int numSamples, int side);
     /** The stage on two channels in place at the rate it runs at (oversampled or not). */
     void processSaturationStage(float* left, float* right, int numSamples, double rate);
-    void processSide(float* samples, int numSamples, int side, double rate);
+    void setSideTargets(int side);
+    /** Both sides of the stage together, then their meters. */
+    void processSides(float* side0, float* side1, int numSamples, double rate);
     void updateSaturationToneFilters(double rate);
     void applyOversamplingFactorChange(int slot, double sampleRate, bool reset);
     void resetSaturationState();

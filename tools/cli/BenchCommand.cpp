@@ -1,11 +1,16 @@
 #include "CliSupport.h"
 #include "Commands.h"
+#include "PeerPlugin.h"
 
 #include "processor/VelqAudioProcessor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <malloc.h>
+#include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace velq::cli
@@ -17,6 +22,7 @@ constexpr int benchBlock = 512;
 constexpr int defaultRounds = 9;
 constexpr double defaultRoundSeconds = 1.0;
 constexpr double warmUpSeconds = 0.5;
+constexpr double noiseRmsDb = -18.0;
 
 /** A named set of parameter assignments ("id=value" in the parameter's own units). */
 struct Scenario
@@ -49,25 +55,22 @@ double threadCpuNanoseconds()
     return (double)now.tv_sec * 1.0e9 + (double)now.tv_nsec;
 }
 
-/** Music-like test signal: two partials and some noise, around -10 dBFS. */
-juce::AudioBuffer<float> makeSignal(int numSamples)
+/** White noise at about -18 dBFS RMS on both channels (independent), the level a VU meter
+    reads as 0 VU. */
+juce::AudioBuffer<float> makeNoise(int numSamples)
 {
     juce::AudioBuffer<float> signal(2, numSamples);
     juce::Random random(11);
+    // A uniform distribution over [-a, a] has an RMS of a / sqrt(3).
+    const auto amplitude = (float)(std::sqrt(3.0) * std::pow(10.0, noiseRmsDb / 20.0));
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < numSamples; ++i)
-        {
-            const double t = i / benchRate;
-            const double partials =
-                0.2 * std::sin(2.0 * juce::MathConstants<double>::pi * 110.0 * t) +
-                0.1 * std::sin(2.0 * juce::MathConstants<double>::pi * 1870.0 * t + ch);
-            signal.setSample(ch, i, (float)(partials + 0.05 * (random.nextDouble() - 0.5)));
-        }
+            signal.setSample(ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
     return signal;
 }
 
 /** Processes the signal block by block and returns the thread CPU time per stereo frame. */
-double processAll(VelqAudioProcessor& processor, const juce::AudioBuffer<float>& signal)
+double processAll(juce::AudioProcessor& processor, const juce::AudioBuffer<float>& signal)
 {
     juce::AudioBuffer<float> block(2, benchBlock);
     juce::MidiBuffer midi;
@@ -82,61 +85,191 @@ double processAll(VelqAudioProcessor& processor, const juce::AudioBuffer<float>&
     return (threadCpuNanoseconds() - start) / frames;
 }
 
-struct Spread
+std::unique_ptr<VelqAudioProcessor> preparedVelq(const juce::StringArray& assignments, double rate)
 {
-    double median, lowest, highest;
+    auto processor = std::make_unique<VelqAudioProcessor>();
+    processor->setPlayConfigDetails(2, 2, rate, benchBlock);
+    for (const auto& assignment : assignments)
+        applyAssignment(*processor, assignment);
+    processor->prepareToPlay(rate, benchBlock);
+    return processor;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+/** One timed processor: its name and the ns per frame of every round. */
+struct Contender
+{
+    juce::String name;
+    juce::AudioProcessor* processor;
+    std::vector<double> rounds;
 };
 
-Spread measure(const Scenario& scenario, int rounds, double roundSeconds)
+/** Every contender processes the same audio once per round; the order rotates from round to
+    round so that no one always runs first (or always after the same neighbour). */
+void runInterleaved(std::vector<Contender>& contenders, int rounds, double roundSeconds)
 {
-    VelqAudioProcessor processor;
-    processor.setPlayConfigDetails(2, 2, benchRate, benchBlock);
-    for (const auto& assignment : scenario.assignments)
-        applyAssignment(processor, assignment);
-    processor.prepareToPlay(benchRate, benchBlock);
+    const auto warmUp = makeNoise((int)(warmUpSeconds * benchRate));
+    for (auto& contender : contenders)
+        processAll(*contender.processor, warmUp);
 
-    processAll(processor, makeSignal((int)(warmUpSeconds * benchRate)));
-    const auto signal = makeSignal((int)(roundSeconds * benchRate));
-    std::vector<double> results;
+    const auto signal = makeNoise((int)(roundSeconds * benchRate));
     for (int round = 0; round < rounds; ++round)
-        results.push_back(processAll(processor, signal));
+        for (size_t k = 0; k < contenders.size(); ++k)
+        {
+            auto& contender = contenders[(k + (size_t)round) % contenders.size()];
+            contender.rounds.push_back(processAll(*contender.processor, signal));
+        }
+}
 
-    std::sort(results.begin(), results.end());
-    return {results[results.size() / 2], results.front(), results.back()};
+void printRow(const Contender& contender, const Contender* peer)
+{
+    const auto& r = contender.rounds;
+    std::cout << contender.name.paddedRight(' ', 18)
+              << juce::String(median(r), 1).paddedLeft(' ', 11)
+              << juce::String(*std::min_element(r.begin(), r.end()), 1).paddedLeft(' ', 10)
+              << juce::String(*std::max_element(r.begin(), r.end()), 1).paddedLeft(' ', 10);
+    if (peer != nullptr)
+    {
+        // Paired round by round, so a slow spell of the machine hits both sides of a ratio.
+        std::vector<double> ratios;
+        for (size_t i = 0; i < r.size(); ++i)
+            ratios.push_back(r[i] / peer->rounds[i]);
+        std::cout << juce::String(median(ratios), 2).paddedLeft(' ', 10);
+    }
+    std::cout << "\n";
+}
+
+/** Resident memory of the process and heap bytes in use. */
+struct MemoryUse
+{
+    double resident = 0.0;
+    double heap = 0.0;
+
+    static MemoryUse now()
+    {
+        MemoryUse use;
+        long pages = 0, resident = 0;
+        if (auto* statm = std::fopen("/proc/self/statm", "r"))
+        {
+            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(statm);
+        }
+        use.resident = (double)resident * (double)sysconf(_SC_PAGESIZE);
+        const auto info = mallinfo2();
+        use.heap = (double)info.uordblks + (double)info.hblkhd;
+        return use;
+    }
+};
+
+/** Memory one more prepared instance adds, after a first instance has warmed up the
+    process-wide data (tables, fonts, the allocator's own structures). Every instance stays
+    alive, so none reuses what another freed. */
+void printMemory()
+{
+    std::cout << "memory added by one instance after prepare (block " << benchBlock << "), KiB\n\n"
+              << juce::String("setting").paddedRight(' ', 18)
+              << juce::String("resident").paddedLeft(' ', 10)
+              << juce::String("heap").paddedLeft(' ', 10) << "\n";
+    std::vector<std::unique_ptr<VelqAudioProcessor>> alive;
+    alive.push_back(preparedVelq({"aSatType=1", "aDrive=12"}, benchRate));
+    processAll(*alive.back(), makeNoise(benchBlock * 8));
+    const struct
+    {
+        const char* name;
+        double rate;
+        juce::StringArray assignments;
+    } cases[] = {{"48 kHz, 2x", 48000.0, {"osRealtime=1"}},
+                 {"192 kHz, 8x", 192000.0, {"osRealtime=3"}}};
+    for (const auto& c : cases)
+    {
+        const auto before = MemoryUse::now();
+        alive.push_back(preparedVelq(c.assignments, c.rate));
+        const auto after = MemoryUse::now();
+        std::cout << juce::String(c.name).paddedRight(' ', 18)
+                  << juce::String(juce::roundToInt((after.resident - before.resident) / 1024.0))
+                         .paddedLeft(' ', 10)
+                  << juce::String(juce::roundToInt((after.heap - before.heap) / 1024.0))
+                         .paddedLeft(' ', 10)
+                  << "\n";
+    }
 }
 
 void runBench(const juce::ArgumentList& args)
 {
+    if (args.containsOption("--memory"))
+    {
+        printMemory();
+        return;
+    }
+
     const auto rounds = integerOption(args, "--rounds", defaultRounds, 1, 1000);
     const auto roundMs =
         integerOption(args, "--round-ms", (int)(defaultRoundSeconds * 1000.0), 20, 600000);
+    const auto peerUris = valuesOfOption(args, "--peer");
+    if (peerUris.size() > 1)
+        juce::ConsoleApplication::fail("--peer takes one plug-in");
 
-    std::cout << "thread CPU time per stereo frame, 48 kHz, block 512, " << rounds << " rounds of "
-              << roundMs << " ms audio\n\n"
+    std::vector<std::unique_ptr<VelqAudioProcessor>> instances;
+    std::vector<Contender> contenders;
+    for (const auto& scenario : scenarios())
+    {
+        instances.push_back(preparedVelq(scenario.assignments, benchRate));
+        contenders.push_back({scenario.name, instances.back().get(), {}});
+    }
+    std::unique_ptr<PeerPlugin> peer;
+    if (!peerUris.isEmpty())
+    {
+        peer = std::make_unique<PeerPlugin>(peerUris[0], benchRate, benchBlock);
+        const auto settings = valuesOfOption(args, "--peer-set");
+        for (const auto& setting : settings)
+            peer->set(setting);
+        contenders.push_back({"peer", &peer->processor(), {}});
+    }
+
+    runInterleaved(contenders, rounds, roundMs / 1000.0);
+
+    std::cout << "thread CPU time per stereo frame, 48 kHz, block 512, noise at -18 dBFS RMS, "
+              << rounds << " interleaved rounds of " << roundMs << " ms audio\n";
+    if (peer != nullptr)
+        std::cout << "peer: " << peer->getUri() << " "
+                  << valuesOfOption(args, "--peer-set").joinIntoString(" ") << "\n";
+    std::cout << "\n"
               << juce::String("scenario").paddedRight(' ', 18)
               << juce::String("median ns").paddedLeft(' ', 11)
               << juce::String("min ns").paddedLeft(' ', 10)
-              << juce::String("max ns").paddedLeft(' ', 10) << "\n";
-    for (const auto& scenario : scenarios())
-    {
-        const auto result = measure(scenario, rounds, roundMs / 1000.0);
-        std::cout << juce::String(scenario.name).paddedRight(' ', 18)
-                  << juce::String(result.median, 1).paddedLeft(' ', 11)
-                  << juce::String(result.lowest, 1).paddedLeft(' ', 10)
-                  << juce::String(result.highest, 1).paddedLeft(' ', 10) << std::endl;
-    }
+              << juce::String("max ns").paddedLeft(' ', 10)
+              << (peer != nullptr ? juce::String("x peer").paddedLeft(' ', 10) : juce::String())
+              << "\n";
+    const Contender* reference = peer != nullptr ? &contenders.back() : nullptr;
+    for (const auto& contender : contenders)
+        printRow(contender, reference);
 }
 } // namespace
 
 void addBenchCommand(juce::ConsoleApplication& app)
 {
     app.addCommand(
-        {"bench", "bench [--rounds N] [--round-ms MS]",
-         "Measures the processing cost of typical settings",
-         "Runs the processor at 48 kHz with blocks of 512 on a music-like signal for "
-         "each scenario (EQ only; Cream 6 dB at 2x; Grit 12 dB at 2x; Grit 18 dB at 8x; "
-         "drive 0 at 2x and at 8x) and prints the thread CPU time per stereo frame: the median "
-         "and the range over the rounds (default 9 rounds of 1000 ms audio each).",
+        {"bench",
+         "bench [--rounds N] [--round-ms MS] [--peer URI [--peer-set symbol=value]...] | "
+         "bench --memory",
+         "Measures the processing cost of typical settings, beside another plug-in",
+         "Runs the processor at 48 kHz with blocks of 512 on noise at -18 dBFS RMS for each "
+         "scenario (EQ only; Cream 6 dB at 2x; Grit 12 dB at 2x; Grit 18 dB at 8x; drive 0 at "
+         "2x and at 8x), all in interleaved rounds (default 9 rounds of 1000 ms audio each), "
+         "and prints the thread CPU time per stereo frame: the median and the range over the "
+         "rounds.\n"
+         "--peer loads an installed LV2 plug-in by its URI through JUCE's LV2 hosting and times "
+         "it in the same rounds; each scenario then also shows the median of its per-round "
+         "ratios to the peer. --peer-set sets one of the peer's controls by its LV2 symbol.\n"
+         "--memory prints the resident memory one instance adds after prepare at 48 kHz (2x) "
+         "and at 192 kHz (8x).",
          runBench});
 }
 } // namespace velq::cli

@@ -17,6 +17,16 @@ juce::String runCli(const juce::StringArray& arguments, int& exitCode)
     return run.output;
 }
 
+/** The whitespace-separated fields of the line that follows label in text. */
+juce::StringArray fieldsAfter(const juce::String& text, const juce::String& label)
+{
+    auto fields = juce::StringArray::fromTokens(
+        text.fromFirstOccurrenceOf(label, false, false).upToFirstOccurrenceOf("\n", false, false),
+        " ", "");
+    fields.removeEmptyStrings();
+    return fields;
+}
+
 /** "label 0.1234" -> 0.1234 */
 double numberAfter(const juce::String& text, const juce::String& label)
 {
@@ -64,6 +74,48 @@ TEST(CliBench, MeasuresEveryReferenceScenario)
 
     const auto refused = runCli({"bench", "--rounds", "0"}, exitCode);
     EXPECT_NE(exitCode, 0) << refused;
+}
+TEST(CliBench, TimesAnInstalledLv2PeerInTheSameRounds)
+{
+    const juce::String calf = "http://calf.sourceforge.net/plugins/Saturator";
+    if (!juce::File("/usr/lib/lv2/calf.lv2").isDirectory())
+        GTEST_SKIP() << "Calf plug-ins not installed (tools/setup-bench.sh installs them)";
+
+    int exitCode = 0;
+    const auto output = runCli(
+        {"bench", "--rounds", "1", "--round-ms", "20", "--peer", calf, "--peer-set", "drive=6"},
+        exitCode);
+    ASSERT_EQ(exitCode, 0) << output;
+    EXPECT_TRUE(output.contains("x peer")) << output;
+    // Each row: median, min, max, then the ratio to the peer, which is 1 for the peer itself.
+    const auto peerRow = fieldsAfter(output, "\npeer ");
+    ASSERT_EQ(peerRow.size(), 4) << output;
+    EXPECT_EQ(peerRow[3], "1.00") << output;
+    const auto creamRow = fieldsAfter(output, "Cream 6 dB, 2x");
+    ASSERT_EQ(creamRow.size(), 4) << output;
+    EXPECT_GT(creamRow[3].getDoubleValue(), 0.0) << output;
+
+    const auto unknownControl =
+        runCli({"bench", "--rounds", "1", "--peer", calf, "--peer-set", "nonsense=1"}, exitCode);
+    EXPECT_NE(exitCode, 0);
+    EXPECT_TRUE(unknownControl.contains("no control 'nonsense'")) << unknownControl;
+    const auto unknownPlugin =
+        runCli({"bench", "--rounds", "1", "--peer", "urn:velq:no-such-plugin"}, exitCode);
+    EXPECT_NE(exitCode, 0);
+    EXPECT_TRUE(unknownPlugin.contains("no installed LV2 plug-in")) << unknownPlugin;
+}
+
+TEST(CliBench, ReportsTheMemoryOfOneInstance)
+{
+    int exitCode = 0;
+    const auto output = runCli({"bench", "--memory"}, exitCode);
+    ASSERT_EQ(exitCode, 0) << output;
+    for (const auto* setting : {"48 kHz, 2x", "192 kHz, 8x"})
+    {
+        const auto row = fieldsAfter(output, setting);
+        ASSERT_EQ(row.size(), 2) << setting << "\n" << output;
+        EXPECT_GT(row[1].getDoubleValue(), 0.0) << setting << "\n" << output; // heap KiB
+    }
 }
 } // namespace
 } // namespace velq::clitest

@@ -79,7 +79,7 @@ TEST(LatencyAlignedBypass, CompletedBypassGivesTheInputDelayedByTheLatencyBitFor
 {
     constexpr int chunk = 64, latency = 7;
     LatencyAlignedBypass bypass;
-    bypass.prepare(1000.0, chunk, 0.02); // a 20-sample crossfade
+    bypass.prepare(1000.0, chunk, latency, 0.02); // a 20-sample crossfade
 
     std::vector<float> input(chunk), processedLeft(chunk), processedRight(chunk);
     for (int i = 0; i < chunk; ++i)

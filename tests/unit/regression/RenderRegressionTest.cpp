@@ -2,7 +2,12 @@
 // Cream and Grit at each oversampling choice in real time and offline, and a few renders
 // that move structural and continuous settings while audio runs (reconfiguration fades,
 // the bypass crossfade against the latency-aligned dry path, smoother ramps). Refactoring
-// must leave every render bit-identical to the references checked in beside this file.
+// must leave every render within 1e-5 (-100 dBFS) of the references checked in beside
+// this file, at every sample. Not bit for bit: the saturation models run both sides in
+// SIMD lanes with approximated exp, log and tanh, whose last bits may differ between
+// compilers and processors (SSE2, NEON, the scalar fallback) while staying far below
+// what a float sample can show. Anything the code is meant to keep lands well inside
+// the tolerance; a real change of the sound does not.
 //
 // References: tests/unit/regression/references/<setting>.f32, raw little-endian float32,
 // interleaved left/right, 4096 frames at the setting's rate.
@@ -216,9 +221,12 @@ bool regenerating()
     return flag != nullptr && std::strcmp(flag, "1") == 0;
 }
 
-/** Bit-for-bit comparison; on a mismatch, says where and by how much. */
-void expectIdentical(const Setting& setting, const StereoSignal& rendered,
-                     const juce::MemoryBlock& reference)
+constexpr double tolerance = 1.0e-5;
+
+/** Sample-by-sample comparison within the tolerance; on a mismatch, says where and by how
+    much. */
+void expectMatching(const Setting& setting, const StereoSignal& rendered,
+                    const juce::MemoryBlock& reference)
 {
     ASSERT_EQ(reference.getSize(), (size_t)numFrames * 2 * sizeof(float))
         << setting.name << ": reference missing or of the wrong size";
@@ -229,21 +237,22 @@ void expectIdentical(const Setting& setting, const StereoSignal& rendered,
     for (int i = 0; i < numFrames; ++i)
         for (const auto* channel : {&rendered.left, &rendered.right})
         {
-            const auto expected = stream.readFloat();
-            const auto actual = (*channel)[(size_t)i];
-            if (std::memcmp(&expected, &actual, sizeof(float)) == 0)
+            const auto expected = (double)stream.readFloat();
+            const auto actual = (double)(*channel)[(size_t)i];
+            const auto difference = std::abs(actual - expected);
+            largest = std::max(largest, difference);
+            if (difference <= tolerance)
                 continue;
             ++differing;
             if (firstFrame < 0)
                 firstFrame = i;
-            largest = std::max(largest, std::abs((double)actual - (double)expected));
         }
     EXPECT_EQ(differing, 0) << setting.name << ": first differing frame " << firstFrame
                             << ", largest difference " << largest;
 }
 } // namespace
 
-TEST(RenderRegression, EverySettingRendersBitIdenticalToItsReference)
+TEST(RenderRegression, EverySettingRendersWithinToleranceOfItsReference)
 {
     const auto table = settings();
     ASSERT_EQ(table.size(), 27u);
@@ -261,7 +270,7 @@ TEST(RenderRegression, EverySettingRendersBitIdenticalToItsReference)
         }
         juce::MemoryBlock reference;
         file.loadFileAsData(reference);
-        expectIdentical(setting, rendered, reference);
+        expectMatching(setting, rendered, reference);
     }
     if (regenerating())
         GTEST_SKIP() << "references rewritten; nothing compared";

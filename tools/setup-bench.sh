@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what the side-by-side benchmark needs besides the build dependencies: the peer
+# plug-ins it is measured against (Debian's Calf LV2 bundle). Not part of the user install.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup-deps.sh
+
+if ! dpkg-query -W -f='${Status}' calf-plugins 2>/dev/null | grep -q "install ok installed"; then
+    echo "Installing Debian package: calf-plugins"
+    sudo_cmd=()
+    [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends calf-plugins
+fi
