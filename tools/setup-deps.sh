@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12: JUCE and its
-# libraries, the test and benchmark frameworks, LV2 host tools, and the fonts (npm).
+# libraries, the test and benchmark frameworks, LV2 host tools, clang with its sanitizers
+# and libFuzzer, and the fonts (npm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,7 @@ apt_packages=(
     libcurl4-gnutls-dev libgtk-3-dev libwebkit2gtk-4.0-dev
     googletest libgtest-dev libbenchmark-dev
     lv2-dev liblilv-dev lilv-utils sordi
+    clang-14 libclang-rt-14-dev llvm-14
     xvfb x11-utils x11-apps xdotool
     python3 python3-numpy python3-pil python3-matplotlib
 )

@@ -84,8 +84,8 @@ void VuNeedleModel::beginHostBlock(int numSamples, double hostSampleRate,
         return;
     }
 
-    const double sincePublication = now - publishedStamp.load(std::memory_order_relaxed) -
-                                    publishedOffset.load(std::memory_order_relaxed);
+    const double sincePublication =
+        now - published.latest(publishedStamp) - published.latest(publishedOffset);
     const bool readersAhead = sincePublication > 0.0;
     if (readersAhead)
     {
@@ -197,41 +197,26 @@ void VuNeedleModel::endTick(bool silent) noexcept
 
 void VuNeedleModel::publish(double stamp) noexcept
 {
-    // Sequence lock: odd while the four values are being written.
-    const auto start = sequence.load(std::memory_order_relaxed);
-    sequence.store(start + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    publishedPosition.store(position, std::memory_order_relaxed);
-    publishedVelocity.store(velocity, std::memory_order_relaxed);
-    publishedStamp.store(stamp, std::memory_order_relaxed);
-    publishedOffset.store(offset, std::memory_order_relaxed);
-    sequence.store(start + 2, std::memory_order_release);
+    published.publish({position, velocity, stamp, offset});
 }
 
 float VuNeedleModel::read() const noexcept
 {
     const double now = clock();
+    SeqLockSnapshot<numPublished>::Values snapshot;
     for (int attempt = 0; attempt < vuneedle::readAttempts; ++attempt)
     {
-        const auto before = sequence.load(std::memory_order_acquire);
-        if ((before & 1u) != 0)
+        if (!published.tryRead(snapshot))
             continue;
-        const Motion snapshot{publishedPosition.load(std::memory_order_relaxed),
-                              publishedVelocity.load(std::memory_order_relaxed)};
-        const double stamp = publishedStamp.load(std::memory_order_relaxed);
-        const double displayOffset = publishedOffset.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (sequence.load(std::memory_order_relaxed) != before)
-            continue;
-
-        const double sincePublication = now - stamp - displayOffset;
+        const double sincePublication = now - snapshot[publishedStamp] - snapshot[publishedOffset];
+        const Motion motion{snapshot[publishedPosition], snapshot[publishedVelocity]};
         const double value = sincePublication <= 0.0
-                                 ? snapshot.position
-                                 : freeResponse(snapshot, sincePublication).position;
+                                 ? motion.position
+                                 : freeResponse(motion, sincePublication).position;
         return std::isfinite(value) ? static_cast<float>(std::max(0.0, value)) : 0.0f;
     }
 
-    const double fallback = publishedPosition.load(std::memory_order_relaxed);
+    const double fallback = published.latest(publishedPosition);
     return std::isfinite(fallback) ? static_cast<float>(std::max(0.0, fallback)) : 0.0f;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <atomic>
-#include <cstdint>
+#include "dsp/SeqLockSnapshot.h"
 
 namespace velq
 {
@@ -56,11 +55,16 @@ private:
 
     Clock clock;
 
-    std::atomic<std::uint32_t> sequence{0};
-    std::atomic<double> publishedPosition{0.0};
-    std::atomic<double> publishedVelocity{0.0};
-    std::atomic<double> publishedStamp{0.0};
-    std::atomic<double> publishedOffset{0.0};
+    /** Position, velocity, publication time and display offset, in that order. */
+    enum Published : std::size_t
+    {
+        publishedPosition,
+        publishedVelocity,
+        publishedStamp,
+        publishedOffset,
+        numPublished
+    };
+    SeqLockSnapshot<numPublished> published;
 
     double position = 0.0;
     double velocity = 0.0;

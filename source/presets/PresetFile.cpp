@@ -1,8 +1,8 @@
 #include "PresetFile.h"
 
-#include "state/SafeXmlReader.h"
 #include "VelqPresetManager.h"
 #include "WorkflowParameters.h"
+#include "state/SafeXmlReader.h"
 
 #include <cmath>
 #include <limits>

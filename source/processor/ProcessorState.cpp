@@ -3,8 +3,7 @@
 #include "state/SafeXmlReader.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 namespace velq::state
 {
@@ -21,18 +20,63 @@ bool isParamElement(const juce::XmlElement& e)
     return e.getTagName().equalsIgnoreCase(paramTag.toString());
 }
 
-bool isFiniteNumber(const juce::String& text)
+/** JUCE's value tree reads attribute names starting with this as base64 binary data under
+    the rest of the name, which could shadow a plain attribute of that name: the value
+    that plays would not be the one saved. No state of ours holds binary properties. */
+constexpr const char* binaryAttributePrefix = "base64:";
+
+/** The number the parameter tree will read from the text, as it reads it. */
+double parsedValue(const juce::String& text)
 {
-    // strtod understands "inf", "nan" and overflowing exponents, which is what we must catch.
-    const auto utf8 = text.toStdString();
-    return std::isfinite(std::strtod(utf8.c_str(), nullptr));
+    return text.getDoubleValue();
+}
+
+void removeBinaryAttributes(juce::XmlElement& element)
+{
+    for (int i = element.getNumAttributes(); --i >= 0;)
+        if (element.getAttributeName(i).startsWith(binaryAttributePrefix))
+            element.removeAttribute(element.getAttributeName(i));
+    for (auto* child : element.getChildIterator())
+        removeBinaryAttributes(*child);
+}
+
+const juce::RangedAudioParameter* findParameter(const juce::AudioProcessor& processor,
+                                                const juce::String& id)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*>(parameter))
+            if (ranged->getParameterID() == id)
+                return ranged;
+    return nullptr;
+}
+
+/** Non-finite values fall back to the default; finite ones outside the range become the
+    range end they would be clamped to anyway, so the text saved next time is the value
+    that plays (and no value beyond single precision reaches the parameter). */
+void repairValue(juce::XmlElement& param, const juce::AudioProcessor& processor)
+{
+    if (!param.hasAttribute(valueAttribute))
+        return;
+    const auto value = parsedValue(param.getStringAttribute(valueAttribute));
+    if (!std::isfinite(value))
+    {
+        param.removeAttribute(valueAttribute);
+        return;
+    }
+    if (const auto* parameter = findParameter(processor, param.getStringAttribute(idAttribute)))
+    {
+        const auto& range = parameter->getNormalisableRange();
+        if (value < range.start || value > range.end)
+            param.setAttribute(valueAttribute,
+                               juce::jlimit((double)range.start, (double)range.end, value));
+    }
 }
 
 /** The XML parser forgives a document cut off inside its closing tag; a state that lost
     its end was cut short somewhere, so insist that the root element is closed. */
-bool closesRootElement(const juce::String& text, const juce::XmlElement& root)
+bool closesRootElement(std::string_view utf8, const juce::XmlElement& root)
 {
-    const auto trimmed = text.trimEnd();
+    const auto trimmed = juce::String::fromUTF8(utf8.data(), (int)utf8.size()).trimEnd();
     if (trimmed.endsWith("</" + root.getTagName() + ">"))
         return true;
     return root.getNumChildElements() == 0 && trimmed.endsWith("/>");
@@ -71,11 +115,12 @@ std::unique_ptr<juce::XmlElement> parseEnvelope(const void* data, int sizeInByte
     if (declaredLength <= 0)
         return nullptr;
 
-    const auto available = juce::jmin((int)declaredLength, sizeInBytes - headerSize);
-    const auto text = juce::String::fromUTF8(bytes + headerSize, available);
+    auto text = std::string_view(
+        bytes + headerSize, (std::size_t)juce::jmin((int)declaredLength, sizeInBytes - headerSize));
+    text = text.substr(0, text.find('\0')); // the text ends at its terminator, as for JUCE
     // Project data can be damaged or hostile: JUCE's parser overflows the stack on deep
-    // nesting and never returns on some inputs, so only plain XML reaches it.
-    auto xml = velq::safexml::parseText(text);
+    // nesting and never returns on some inputs, so only plain XML in valid UTF-8 reaches it.
+    auto xml = velq::safexml::parseUtf8(text);
     if (xml == nullptr || !closesRootElement(text, *xml))
         return nullptr;
     return xml;
@@ -83,6 +128,7 @@ std::unique_ptr<juce::XmlElement> parseEnvelope(const void* data, int sizeInByte
 
 void repair(juce::XmlElement& root, const juce::AudioProcessor& processor)
 {
+    removeBinaryAttributes(root);
     for (auto* child = root.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
@@ -94,12 +140,10 @@ void repair(juce::XmlElement& root, const juce::AudioProcessor& processor)
     juce::StringArray presentIds;
     for (auto* child : root.getChildIterator())
     {
-        if (!isParamElement(*child))
-            continue;
-        if (child->hasAttribute(valueAttribute) &&
-            !isFiniteNumber(child->getStringAttribute(valueAttribute)))
-            child->removeAttribute(valueAttribute);
-        presentIds.add(child->getStringAttribute(idAttribute));
+        // The parameter tree reads "id" and "value" from every child, whatever its tag.
+        repairValue(*child, processor);
+        if (isParamElement(*child))
+            presentIds.add(child->getStringAttribute(idAttribute));
     }
 
     for (auto* parameter : processor.getParameters())

@@ -18,8 +18,9 @@ void write(juce::AudioProcessorValueTreeState& tree, juce::MemoryBlock& destinat
     empty or does not parse. Never reads past sizeInBytes. */
 std::unique_ptr<juce::XmlElement> parseEnvelope(const void* data, int sizeInBytes);
 
-/** Drops the obsolete parameter, strips non-finite values so they fall back to
-    defaults and appends every parameter the state does not mention. */
+/** Drops the obsolete parameter and binary attributes, strips non-finite values so they
+    fall back to defaults, clamps values into their parameter's range and appends every
+    parameter the state does not mention. */
 void repair(juce::XmlElement& root, const juce::AudioProcessor& processor);
 
 /** Replaces the tree with the repaired state; false (and nothing changed) when the

@@ -11,7 +11,14 @@ namespace velq
 {
 
 /** The atomic raw value of every parameter of the tables, looked up once in the parameter
-    tree, so that the audio thread reads values without a lookup or a lock. */
+    tree, so that the audio thread reads values without a lookup or a lock.
+
+    Every value read is a legal one: a host can store NaN in a parameter (LV2 control
+    ports arrive unchecked, setValue(NaN) passes JUCE's range clamp), and a single NaN would
+    poison filter states for good. A value that is not finite reads as the last finite
+    value seen (the default before any), and finite values are kept within the parameter's
+    range. Reading remembers that value, so only the audio thread reads (or prepare, while
+    it is stopped). */
 class RawParameterValues
 {
 public:
@@ -29,8 +36,21 @@ public:
     int choiceIndex(SideParameter which, int side) const noexcept { return (int)get(which, side); }
 
 private:
-    std::array<std::atomic<float>*, numGlobalParameters> global{};
-    std::array<std::array<std::atomic<float>*, numSideParameters>, numSides> sides{};
+    struct Slot
+    {
+        std::atomic<float>* raw = nullptr;
+        float lowest = 0.0f, highest = 0.0f;
+        mutable float lastLegal = 0.0f;
+
+        float read() const noexcept;
+    };
+
+    template <typename Which>
+    static Slot makeSlot(juce::AudioProcessorValueTreeState& state, const juce::String& id,
+                         const ParameterDefinition<Which>& definition);
+
+    std::array<Slot, numGlobalParameters> global{};
+    std::array<std::array<Slot, numSideParameters>, numSides> sides{};
 };
 
 } // namespace velq

@@ -1,8 +1,8 @@
 #include "state/SafeXmlReader.h"
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
-#include <optional>
+#include <vector>
 
 namespace velq::safexml
 {
@@ -21,6 +21,30 @@ bool isNameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-' || c == ':' || c == '.';
+}
+
+/** Length of the well-formed UTF-8 sequence at the start of bytes (RFC 3629: shortest
+    form, no surrogates, at most U+10FFFF), or 0 for anything else, a zero byte included. */
+std::size_t utf8SequenceLength(std::string_view bytes)
+{
+    const auto byte = [&](std::size_t i) { return (unsigned char)bytes[i]; };
+    const auto lead = byte(0);
+    if (lead != 0 && lead < 0x80)
+        return 1;
+    const std::size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
+                               : lead >= 0xe0 && lead <= 0xef ? 3
+                               : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                              : 0;
+    if (length == 0 || bytes.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(i) & 0xc0) != 0x80)
+            return 0;
+    const auto second = byte(1);
+    const bool shortestForm = !(lead == 0xe0 && second < 0xa0) && !(lead == 0xf0 && second < 0x90);
+    const bool notSurrogate = !(lead == 0xed && second >= 0xa0);
+    const bool inRange = !(lead == 0xf4 && second >= 0x90);
+    return shortestForm && notSurrogate && inRange ? length : 0;
 }
 
 /** Walks the text the way the parser will, but iteratively and refusing everything it
@@ -112,7 +136,17 @@ private:
         const auto start = pos;
         while (pos < text.size() && isNameChar(text[pos]))
             ++pos;
+        lastName = text.substr(start, pos - start);
         return pos > start;
+    }
+
+    /** XML forbids an attribute twice in one element; JUCE would keep both, and the
+        copy it plays could differ from the copy it saves. */
+    bool attributeNamesAreUnique()
+    {
+        std::sort(attributeNames.begin(), attributeNames.end());
+        return std::adjacent_find(attributeNames.begin(), attributeNames.end()) ==
+               attributeNames.end();
     }
 
     bool scanStartTag(bool& selfClosed)
@@ -120,20 +154,15 @@ private:
         ++pos; // '<'
         if (!scanName())
             return false;
+        attributeNames.clear();
         for (;;)
         {
             skipWhitespace();
-            if (at("/>"))
+            if (at("/>") || at(">"))
             {
-                pos += 2;
-                selfClosed = true;
-                return true;
-            }
-            if (at(">"))
-            {
-                ++pos;
-                selfClosed = false;
-                return true;
+                selfClosed = at("/>");
+                pos += selfClosed ? 2 : 1;
+                return attributeNamesAreUnique();
             }
             if (!scanAttribute())
                 return false;
@@ -144,6 +173,7 @@ private:
     {
         if (!scanName())
             return false;
+        attributeNames.push_back(lastName);
         skipWhitespace();
         if (!at("="))
             return false;
@@ -233,6 +263,8 @@ private:
     std::string_view text;
     int depthLimit;
     std::size_t pos = 0;
+    std::string_view lastName;
+    std::vector<std::string_view> attributeNames;
 };
 
 bool startsWithUtf16ByteOrderMark(const juce::MemoryBlock& data)
@@ -240,25 +272,6 @@ bool startsWithUtf16ByteOrderMark(const juce::MemoryBlock& data)
     return data.getSize() >= 2 &&
            (juce::CharPointer_UTF16::isByteOrderMarkBigEndian(data.getData()) ||
             juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(data.getData()));
-}
-
-/** UTF-16 with a byte-order mark, or valid UTF-8 without zero bytes; nothing else. */
-std::optional<juce::String> decode(const juce::MemoryBlock& data)
-{
-    if (startsWithUtf16ByteOrderMark(data))
-        return juce::String::createStringFromData(data.getData(), (int)data.getSize());
-
-    const auto* bytes = static_cast<const char*>(data.getData());
-    auto size = (int)data.getSize();
-    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark(bytes))
-    {
-        bytes += 3;
-        size -= 3;
-    }
-    if (std::memchr(bytes, 0, (size_t)size) != nullptr ||
-        !juce::CharPointer_UTF8::isValidString(bytes, size))
-        return std::nullopt;
-    return juce::String::fromUTF8(bytes, size);
 }
 
 bool isRegularFile(const juce::File& file)
@@ -269,16 +282,37 @@ bool isRegularFile(const juce::File& file)
 }
 } // namespace
 
+bool isWellFormedUtf8(std::string_view bytes)
+{
+    while (!bytes.empty())
+    {
+        const auto length = utf8SequenceLength(bytes);
+        if (length == 0)
+            return false;
+        bytes.remove_prefix(length);
+    }
+    return true;
+}
+
 bool hasSafeStructure(std::string_view utf8, int maxDepth)
 {
-    return StructureScanner(utf8, maxDepth).scanDocument();
+    // JUCE's decoder swallows whatever follows a lead byte unchecked (reading past the end
+    // of the text, or hiding markup that this byte-wise walk took for text): only
+    // well-formed UTF-8 is walked, and then both see the same characters.
+    return isWellFormedUtf8(utf8) && StructureScanner(utf8, maxDepth).scanDocument();
+}
+
+std::unique_ptr<juce::XmlElement> parseUtf8(std::string_view utf8)
+{
+    // Checked before JUCE converts it: the conversion itself trusts the encoding.
+    if (utf8.empty() || !hasSafeStructure(utf8))
+        return nullptr;
+    return juce::parseXML(juce::String::fromUTF8(utf8.data(), (int)utf8.size()));
 }
 
 std::unique_ptr<juce::XmlElement> parseText(const juce::String& text)
 {
-    if (!hasSafeStructure(text.toRawUTF8()))
-        return nullptr;
-    return juce::parseXML(text);
+    return parseUtf8(text.toRawUTF8());
 }
 
 std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file)
@@ -294,7 +328,11 @@ std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file)
     if ((juce::int64)data.getSize() > maxFileBytes)
         return nullptr;
 
-    const auto text = decode(data);
-    return text.has_value() ? parseText(*text) : nullptr;
+    if (startsWithUtf16ByteOrderMark(data))
+        return parseText(juce::String::createStringFromData(data.getData(), (int)data.getSize()));
+    auto bytes = std::string_view(static_cast<const char*>(data.getData()), data.getSize());
+    if (bytes.size() >= 3 && juce::CharPointer_UTF8::isByteOrderMark(bytes.data()))
+        bytes.remove_prefix(3);
+    return parseUtf8(bytes);
 }
 } // namespace velq::safexml

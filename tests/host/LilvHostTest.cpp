@@ -109,6 +109,7 @@ int main()
     LilvNode* controlClass = lilv_new_uri(world, LILV_URI_CONTROL_PORT);
     LilvNode* atomClass = lilv_new_uri(world, LV2_ATOM__AtomPort);
     LilvNode* inputClass = lilv_new_uri(world, LILV_URI_INPUT_PORT);
+    LilvNode* connectionOptional = lilv_new_uri(world, LV2_CORE__connectionOptional);
 
     const uint32_t numPorts = lilv_plugin_get_num_ports(plugin);
     std::vector<std::vector<float>> audio;
@@ -142,8 +143,7 @@ int main()
         {
             lilv_instance_connect_port(instance, index, atoms[index].sequence());
         }
-        else if (!lilv_port_has_property(plugin, port,
-                                         lilv_new_uri(world, LV2_CORE__connectionOptional)))
+        else if (!lilv_port_has_property(plugin, port, connectionOptional))
         {
             return fail("port " + std::to_string(index) + " has a class this host does not know");
         }
@@ -189,6 +189,8 @@ int main()
 
     lilv_instance_deactivate(instance);
     lilv_instance_free(instance);
+    for (LilvNode* node : {audioClass, controlClass, atomClass, inputClass, connectionOptional})
+        lilv_node_free(node);
     lilv_node_free(uri);
     lilv_world_free(world);
     std::printf("lilv: instantiated %s and ran 100 blocks, output RMS %.4f\n", VELQ_LV2_URI, rms);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <map>
 
 namespace juce
 {
@@ -26,6 +28,7 @@ void pumpMessages(int milliseconds)
 struct HostedPlugin
 {
     juce::AudioPluginFormatManager manager;
+    juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 
     explicit HostedPlugin(const juce::String& formatName)
@@ -48,8 +51,9 @@ struct HostedPlugin
         }
         if (types.isEmpty())
             return;
+        description = *types[0];
         juce::String error;
-        instance = manager.createPluginInstance(*types[0], rate, blockSize, error);
+        instance = manager.createPluginInstance(description, rate, blockSize, error);
         EXPECT_TRUE(error.isEmpty()) << error;
         if (instance != nullptr)
             instance->enableAllBuses();
@@ -116,6 +120,25 @@ juce::AudioBuffer<float> noise(int numSamples, int seed)
     return buffer;
 }
 
+/** Runs the same noise through both instances and compares their outputs from sample
+    `from` on; returns the first one's output. */
+juce::AudioBuffer<float> expectSameOutput(HostedPlugin& first, HostedPlugin& second, int numSamples,
+                                          int from, float tolerance)
+{
+    auto a = noise(numSamples, 3);
+    auto b = a;
+    first.process(a);
+    second.process(b);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = from; i < a.getNumSamples(); ++i)
+        {
+            EXPECT_NEAR(a.getSample(ch, i), b.getSample(ch, i), tolerance) << ch << ":" << i;
+            if (std::abs(a.getSample(ch, i) - b.getSample(ch, i)) > tolerance)
+                return a;
+        }
+    return a;
+}
+
 class RealHost : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -137,6 +160,8 @@ TEST_P(RealHost, IdentityParametersAndBuses)
     EXPECT_EQ(p.getMainBusNumInputChannels(), 2);
     EXPECT_EQ(p.getMainBusNumOutputChannels(), 2);
     EXPECT_FALSE(p.acceptsMidi());
+    if (!isLv2()) // hosts list and sort by these sub-categories
+        EXPECT_EQ(plugin->description.category, "Fx|EQ|Distortion");
 
     const char* expectedNames[] = {
         "EQ Mode",   "Sat Mode",    "Realtime OS", "Render OS",   "Input",     "Autogain",
@@ -230,13 +255,48 @@ TEST_P(RealHost, StateRestoredIntoAFreshInstanceGivesIdenticalOutput)
 
     plugin->prepare();
     fresh.prepare();
-    auto a = noise(blockSize * 40, 3);
-    auto b = a;
-    plugin->process(a);
-    fresh.process(b);
+    expectSameOutput(*plugin, fresh, blockSize * 40, 0, 0.0f);
+}
+
+TEST_P(RealHost, NonFiniteParameterValuesKeepTheOutputFiniteAndRecover)
+{
+    // A host may pass NaN on: LV2 control ports arrive unchecked and JUCE's float and bool
+    // parameters store a NaN they are given. The output must stay finite, and once the
+    // values are back it must match a twin that never saw a NaN (a poisoned filter or
+    // smoother would stay NaN or silent).
+    const char* names[] = {"Input",   "L/M LF",     "R/S HF",   "L/M Drive", "R/S Drive",
+                           "L/M Mix", "R/S Output", "Autogain", "Vintage",   "EQ Link"};
+    HostedPlugin twin(GetParam());
+    ASSERT_NE(twin.instance, nullptr);
+    for (auto* hosted : {plugin.get(), &twin})
+    {
+        hosted->set("L/M Drive", 0.5f);
+        hosted->set("R/S Drive", 0.5f);
+        hosted->prepare();
+    }
+
+    std::map<juce::String, float> before;
+    for (auto* name : names)
+    {
+        auto* parameter = plugin->parameter(name);
+        ASSERT_NE(parameter, nullptr) << name;
+        before[name] = parameter->getValue();
+        parameter->setValueNotifyingHost(std::numeric_limits<float>::quiet_NaN());
+    }
+    auto disturbed = noise(blockSize * 20, 4);
+    auto undisturbed = disturbed;
+    plugin->process(disturbed);
+    twin.process(undisturbed);
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            ASSERT_EQ(a.getSample(ch, i), b.getSample(ch, i)) << ch << ":" << i;
+        for (int i = 0; i < disturbed.getNumSamples(); ++i)
+            ASSERT_TRUE(std::isfinite(disturbed.getSample(ch, i))) << ch << ":" << i;
+
+    for (auto* name : names)
+        plugin->parameter(name)->setValueNotifyingHost(before[name]);
+    const int settled = (int)rate / 2; // smoothers and filters have long forgotten the NaN
+    const auto heard = expectSameOutput(*plugin, twin, (int)rate, settled, 1.0e-4f);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_GT(heard.getRMSLevel(ch, settled, heard.getNumSamples() - settled), 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RealHost, ::testing::Values("VST3", "LV2"));

@@ -3,15 +3,17 @@
 #include <cstdlib>
 #include <new>
 
-// glibc's own entry points, so that our replacements can forward to them.
-extern "C"
-{
-    void* __libc_malloc(std::size_t);
-    void* __libc_calloc(std::size_t, std::size_t);
-    void* __libc_realloc(void*, std::size_t);
-    void __libc_free(void*);
-    void* __libc_memalign(std::size_t, std::size_t);
-}
+// Under a sanitizer its allocator owns malloc and new and reports every call to hooks;
+// elsewhere the counter replaces them and forwards to glibc.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define VELQ_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELQ_SANITIZER_ALLOCATOR 1
+#endif
 
 namespace
 {
@@ -23,7 +25,7 @@ inline void noteAllocation()
     if (counting)
         ++threadCounts.allocations;
 }
-inline void noteDeallocation(void* p)
+inline void noteDeallocation(const volatile void* p)
 {
     if (counting && p != nullptr)
         ++threadCounts.deallocations;
@@ -46,6 +48,33 @@ AllocationCounts ScopedAllocationCounter::counts() const
     return threadCounts;
 }
 } // namespace velq::test
+
+#if defined(VELQ_SANITIZER_ALLOCATOR)
+#include <sanitizer/allocator_interface.h>
+
+namespace
+{
+void onAllocation(const volatile void*, std::size_t)
+{
+    noteAllocation();
+}
+void onDeallocation(const volatile void* p)
+{
+    noteDeallocation(p);
+}
+[[maybe_unused]] const int hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(onAllocation, onDeallocation);
+} // namespace
+#else
+// glibc's own entry points, so that our replacements can forward to them.
+extern "C"
+{
+    void* __libc_malloc(std::size_t);
+    void* __libc_calloc(std::size_t, std::size_t);
+    void* __libc_realloc(void*, std::size_t);
+    void __libc_free(void*);
+    void* __libc_memalign(std::size_t, std::size_t);
+}
 
 extern "C"
 {
@@ -143,3 +172,4 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
 {
     free(p);
 }
+#endif

@@ -6,10 +6,16 @@
 
 namespace velq::test
 {
+/** Whether this build has the Standalone app (the sanitizer builds leave it out). */
+inline bool standaloneIsBuilt()
+{
+    return juce::String(VELQ_STANDALONE_PATH).isNotEmpty();
+}
+
 /** Whether the Standalone app can be run under a virtual X server here. */
 inline bool canRunStandaloneUnderXvfb()
 {
-    return juce::File("/usr/bin/xvfb-run").existsAsFile() &&
+    return standaloneIsBuilt() && juce::File("/usr/bin/xvfb-run").existsAsFile() &&
            juce::File("/usr/bin/xwininfo").existsAsFile();
 }
 

@@ -26,12 +26,12 @@ juce::RangedAudioParameter* findParameter(juce::AudioProcessor& processor, const
     return nullptr;
 }
 
-void applyAssignment(juce::AudioProcessor& processor, const juce::String& assignment)
+Assignment parseAssignment(juce::AudioProcessor& processor, const juce::String& assignment)
 {
     const auto id = assignment.upToFirstOccurrenceOf("=", false, false).trim();
     const auto valueText = assignment.fromFirstOccurrenceOf("=", false, false);
     if (!assignment.contains("="))
-        juce::ConsoleApplication::fail("--set expects id=value, got '" + assignment + "'");
+        juce::ConsoleApplication::fail("expected id=value, got '" + assignment + "'");
 
     auto* parameter = findParameter(processor, id);
     if (parameter == nullptr)
@@ -47,8 +47,17 @@ void applyAssignment(juce::AudioProcessor& processor, const juce::String& assign
         juce::ConsoleApplication::fail("value of '" + id + "' is out of range " +
                                        juce::String(range.start) + " to " +
                                        juce::String(range.end));
+    return {parameter, parameter->convertTo0to1((float)*value)};
+}
 
-    parameter->setValueNotifyingHost(parameter->convertTo0to1((float)*value));
+void Assignment::apply() const
+{
+    parameter->setValueNotifyingHost(normalisedValue);
+}
+
+void applyAssignment(juce::AudioProcessor& processor, const juce::String& assignment)
+{
+    parseAssignment(processor, assignment).apply();
 }
 
 juce::StringArray valuesOfOption(const juce::ArgumentList& args, const juce::String& option)

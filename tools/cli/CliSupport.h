@@ -9,8 +9,20 @@ namespace velq::cli
 /** A strictly parsed finite number, or nothing ("12dB", "", "nan" are refused). */
 std::optional<double> parseNumber(const juce::String& text);
 
-/** Applies one "id=value" assignment in the parameter's own units; fails the command
+/** One "id=value" assignment, checked and ready to apply. */
+struct Assignment
+{
+    juce::RangedAudioParameter* parameter = nullptr;
+    float normalisedValue = 0.0f;
+
+    void apply() const;
+};
+
+/** Reads one "id=value" assignment in the parameter's own units; fails the command
     (one-line error) on an unknown id, a non-numeric or an out-of-range value. */
+Assignment parseAssignment(juce::AudioProcessor& processor, const juce::String& assignment);
+
+/** Reads and applies one assignment at once. */
 void applyAssignment(juce::AudioProcessor& processor, const juce::String& assignment);
 
 /** Every value that follows the option (e.g. all "--set" arguments). */

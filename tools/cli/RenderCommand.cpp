@@ -6,10 +6,13 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <limits>
+#include <vector>
 
 namespace velq::cli
 {
@@ -18,10 +21,18 @@ namespace
 constexpr int defaultBlockSize = 512;
 constexpr int maxBlockSize = 65536;
 
+/** "--at SECONDS id=value": a parameter change at a time in the file. */
+struct TimedChange
+{
+    double seconds = 0.0;
+    juce::String assignment;
+};
+
 struct RenderOptions
 {
     juce::File input, output;
     juce::StringArray assignments;
+    std::vector<TimedChange> changes;
     bool offline = false;
     bool rateCheck = false;
     int blockSize = defaultBlockSize;
@@ -60,6 +71,18 @@ bool isSameFile(const juce::File& a, const juce::File& b)
                                                      b.getFullPathName().toStdString(), error);
 }
 
+TimedChange parseTimedChange(const juce::ArgumentList& args, int& index)
+{
+    if (index + 2 >= args.size())
+        juce::ConsoleApplication::fail("--at expects SECONDS id=value");
+    const auto seconds = parseNumber(args[index + 1].text);
+    if (!seconds || *seconds < 0.0)
+        juce::ConsoleApplication::fail("--at expects a time in seconds from 0 on, got '" +
+                                       args[index + 1].text + "'");
+    index += 2;
+    return {*seconds, args[index].text};
+}
+
 RenderOptions parseOptions(const juce::ArgumentList& args)
 {
     RenderOptions options;
@@ -69,6 +92,8 @@ RenderOptions parseOptions(const juce::ArgumentList& args)
         const auto& text = args[i].text;
         if (text == "--set" || text == "--block" || text == "--preset")
             ++i; // value read below
+        else if (text == "--at")
+            options.changes.push_back(parseTimedChange(args, i));
         else if (text == "--offline")
             options.offline = true;
         else if (text == "--rate-check")
@@ -156,6 +181,61 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter(const juce::File& file,
     return writer;
 }
 
+/** The timed changes as sample positions, in time order (equal times in command order). */
+class ChangeSchedule
+{
+public:
+    ChangeSchedule(juce::AudioProcessor& processor, const std::vector<TimedChange>& changes,
+                   const juce::AudioFormatReader& reader)
+    {
+        for (const auto& change : changes)
+        {
+            const auto sample = (juce::int64)std::llround(change.seconds * reader.sampleRate);
+            if (sample >= reader.lengthInSamples)
+                juce::ConsoleApplication::fail("--at " + juce::String(change.seconds) +
+                                               " lies beyond the end of the input");
+            entries.push_back({sample, parseAssignment(processor, change.assignment)});
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.sample < b.sample; });
+    }
+
+    /** Applies every change due at the sample position and returns the position of the
+        next one (or the end). */
+    juce::int64 applyDue(juce::int64 position)
+    {
+        for (; next < entries.size() && entries[next].sample <= position; ++next)
+            entries[next].assignment.apply();
+        return next < entries.size() ? entries[next].sample
+                                     : std::numeric_limits<juce::int64>::max();
+    }
+
+private:
+    struct Entry
+    {
+        juce::int64 sample;
+        Assignment assignment;
+    };
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+};
+
+/** Processes one host block, split where timed changes fall so that each takes effect at
+    its exact sample. */
+void processWithChanges(juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer,
+                        juce::int64 position, ChangeSchedule& schedule)
+{
+    juce::MidiBuffer midi;
+    for (int done = 0; done < buffer.getNumSamples();)
+    {
+        const auto nextChange = schedule.applyDue(position + done);
+        const auto end = (int)std::min<juce::int64>(buffer.getNumSamples(), nextChange - position);
+        juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), 2, done, end - done);
+        processor.processBlock(part, midi);
+        done = end;
+    }
+}
+
 void runRender(const juce::ArgumentList& args)
 {
     const auto options = parseOptions(args);
@@ -173,6 +253,7 @@ void runRender(const juce::ArgumentList& args)
     applyPresetOption(processor, args); // before --set, so single values can override it
     for (const auto& assignment : options.assignments)
         applyAssignment(processor, assignment);
+    ChangeSchedule schedule(processor, options.changes, *reader);
     processor.prepareToPlay(reader->sampleRate, options.blockSize);
 
     // Written next to the target and moved over it only when complete.
@@ -188,7 +269,6 @@ void runRender(const juce::ArgumentList& args)
 
         juce::AudioBuffer<float> buffer(2, options.blockSize);
         ExactSampleReader sampleReader(*reader, options.blockSize);
-        juce::MidiBuffer midi;
         for (juce::int64 position = 0; position < reader->lengthInSamples;)
         {
             const auto n =
@@ -197,7 +277,7 @@ void runRender(const juce::ArgumentList& args)
             if (!sampleReader.read(buffer, n, position))
                 juce::ConsoleApplication::fail("read error in '" + options.input.getFullPathName() +
                                                "'");
-            processor.processBlock(buffer, midi);
+            processWithChanges(processor, buffer, position, schedule);
             levels.add(buffer, n);
             if (!writer->writeFromAudioSampleBuffer(buffer, 0, n))
                 juce::ConsoleApplication::fail("write error on '" +
@@ -235,11 +315,14 @@ void addRenderCommand(juce::ConsoleApplication& app)
 {
     app.addCommand(
         {"render",
-         "render IN.wav OUT.wav [--set id=value]... [--offline] [--block N] [--rate-check]",
+         "render IN.wav OUT.wav [--set id=value]... [--at SECONDS id=value]... "
+         "[--preset NAME_OR_FILE] [--offline] [--block N] [--rate-check]",
          "Runs the plug-in over a stereo WAV file",
          "Processes IN.wav with the given parameter values (in their own units: dB, "
          "percent, choice index, 0/1) and writes OUT.wav at the same rate and depth. "
          "--preset NAME_OR_FILE first loads a factory preset (name or key) or a preset file. "
+         "--at SECONDS id=value changes a parameter at that time in the file, to the sample "
+         "(repeatable; automation as a host plays it). "
          "--offline renders with the render oversampling choice, --block sets the host "
          "block size (default 512), --rate-check reports the speed against real time.",
          runRender});

@@ -121,6 +121,10 @@ TEST_F(CliRender, BadInputFailsWithOneLineAndLeavesNoFile)
         {"missing output folder",
          {"render", in, folder.getChildFile("no/such/out.wav").getFullPathName()}},
         {"one path only", {"render", in}},
+        {"change past the end", {"render", in, out, "--at", "0.5", "eqMode=1"}},
+        {"change at no time", {"render", in, out, "--at", "soon", "eqMode=1"}},
+        {"change without a value", {"render", in, out, "--at", "0.1"}},
+        {"change of an unknown id", {"render", in, out, "--at", "0.1", "eqMood=1"}},
     };
     juce::MemoryBlock inputBefore;
     input.loadFileAsData(inputBefore);
@@ -136,6 +140,41 @@ TEST_F(CliRender, BadInputFailsWithOneLineAndLeavesNoFile)
     juce::MemoryBlock inputAfter;
     input.loadFileAsData(inputAfter);
     EXPECT_EQ(inputAfter, inputBefore);
+}
+
+TEST_F(CliRender, TimedModeSwitchFadesOutAndInWithARaisedCosineAtItsSample)
+{
+    // With EQ and saturation out and no oversampling the output is the input times the
+    // structural fade: 4 ms (192 samples at 48 kHz) down to silence, where the switch
+    // lands, and 4 ms back, each sample at 0.5 - 0.5 cos(pi g) for a gain g moving in
+    // steps of 1/192 from the switch's sample on.
+    constexpr int switchSample = 12000; // 0.25 s, in the middle of a 512-sample block
+    constexpr int fadeSamples = 192;
+    juce::AudioBuffer<float> dc(2, 24000);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill(dc.getWritePointer(ch), 0.5f, dc.getNumSamples());
+    writeWav(input, 2, 32, dc);
+    const auto output = folder.getChildFile("out.wav");
+    const auto result = runVelqCli({"render", input.getFullPathName(), output.getFullPathName(),
+                                    "--set", "osRealtime=0", "--set", "eqBypass=1", "--set",
+                                    "satBypass=1", "--at", "0.25", "eqMode=1"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    const auto out = readWav(output);
+    ASSERT_EQ(out.getNumSamples(), 24000);
+    auto expectedGain = [&](int i)
+    {
+        const int k = i - switchSample; // 0 is the first faded sample
+        if (k < 0 || k >= 2 * fadeSamples)
+            return 1.0;
+        const double g =
+            k < fadeSamples ? 1.0 - (k + 1.0) / fadeSamples : (k + 1.0 - fadeSamples) / fadeSamples;
+        return 0.5 - 0.5 * std::cos(juce::MathConstants<double>::pi * g);
+    };
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_NEAR(out.getSample(ch, i), 0.5 * expectedGain(i), 5.0e-5) << ch << ":" << i;
+    EXPECT_EQ(out.getSample(0, switchSample + fadeSamples - 1), 0.0f) << "silent at the switch";
 }
 
 TEST_F(CliRender, FailedRunKeepsAnExistingOutput)

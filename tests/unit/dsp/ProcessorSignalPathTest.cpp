@@ -339,7 +339,7 @@ TEST(ProcessorMeters, BypassDropsBothNeedlesToExactlyZero)
     EXPECT_EQ(processor->getMeterLevel(1), 0.0f);
 }
 
-TEST(ProcessorMeters, RacingReaderAlwaysGetsAFiniteNonNegativeLevel)
+TEST(ProcessorMetersThreads, RacingReaderAlwaysGetsAFiniteNonNegativeLevel)
 {
     auto processor = preparedWith({{"aDrive", 12.0f}, {"osRealtime", 1.0f}}, 48000.0, 64);
     std::atomic<bool> done{false};

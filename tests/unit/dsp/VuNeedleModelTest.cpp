@@ -205,7 +205,12 @@ TEST_F(VuNeedle, OfflineRenderingShowsThePublishedPositionWithoutExtrapolation)
     EXPECT_EQ(needle.read(), published);
 }
 
-TEST_F(VuNeedle, RacingReaderAlwaysSeesAFiniteNonNegativeValue)
+/** The same model, raced by reader threads. */
+class VuNeedleThreads : public VuNeedle
+{
+};
+
+TEST_F(VuNeedleThreads, RacingReaderAlwaysSeesAFiniteNonNegativeValue)
 {
     std::atomic<bool> done{false};
     std::atomic<long> bad{0};

@@ -139,7 +139,7 @@ TEST(EditorControls, BypassDimsTheRackOnTheNextFrame)
     EXPECT_FALSE(editor.getRack().isBypassed());
 }
 
-TEST(EditorLifecycle, ManyEditorsWhileTheHostAutomates)
+TEST(EditorThreads, ManyEditorsWhileTheHostAutomates)
 {
     VelqAudioProcessor processor;
     std::atomic<bool> running{true};

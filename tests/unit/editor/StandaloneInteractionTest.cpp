@@ -1,4 +1,5 @@
 #include "support/VirtualDisplay.h"
+#include "support/XvfbStandalone.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -294,6 +295,8 @@ TEST(EditorStandaloneInteractionOnScreen, DISABLED_LinkedDragHoverAndOversamplin
 // Starts this test program again under a virtual X server for the on-screen test above.
 TEST(EditorStandaloneInteraction, UnderXvfbWithRealXEvents)
 {
+    if (!velq::test::standaloneIsBuilt())
+        GTEST_SKIP() << "this build leaves the Standalone app out";
     if (const auto why = velq::test::whyNoVirtualDisplay({"xdotool", "xwd"}); why.isNotEmpty())
         GTEST_SKIP() << why;
     const auto run =

@@ -7,7 +7,7 @@
 TEST(EditorStandaloneWindow, OpensItsWindowUnderXvfb)
 {
     if (!velq::test::canRunStandaloneUnderXvfb())
-        GTEST_SKIP() << "xvfb-run or xwininfo is not installed";
+        GTEST_SKIP() << "no Standalone app in this build, or no xvfb-run or xwininfo";
     ASSERT_TRUE(juce::File(VELQ_STANDALONE_PATH).existsAsFile()) << VELQ_STANDALONE_PATH;
 
     const auto home = juce::File::createTempFile("home");

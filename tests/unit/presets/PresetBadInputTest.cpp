@@ -81,6 +81,18 @@ std::vector<Case> cases()
          false,
          {}},
         {"invalid UTF-8", contents(presetText(param("aDrive", "4\xff\xfe"))), false, {}},
+        {"markup hidden behind a lone lead byte",
+         contents(presetText("\xf1<!--" + repeat("<a>", 100000) + "-->")),
+         false,
+         {}},
+        {"code point beyond Unicode",
+         contents(presetText(param("aDrive", "4\xf7\xbf\xbf\xbf"))),
+         false,
+         {}},
+        {"attribute given twice",
+         contents(presetText("<PARAM id=\"aDrive\" value=\"4\" value=\"9\"/>")),
+         false,
+         {}},
         {"future version",
          contents(presetText(param("aDrive", "4"), " velqPresetVersion=\"3\"")),
          false,
@@ -252,6 +264,13 @@ TEST(PresetSafeXml, StructureCheckAcceptsPlainXmlAndRefusesWhatTheParserMisreads
         {"<r>", false},
         {"text<r/>", false},
         {"", false},
+        {"<r a='1' b='2' A='3'><s a='1'/></r>", true},
+        {"<r a='1' b='2' a='3'/>", false},
+        {"<r>\xc3\xa9\xe2\x98\xba\xf0\x9f\x8e\x9b</r>", true},
+        {"<r>\xf1<!--</r>-->", false},
+        {"<r/>\xf1", false}, // not even after the root: the decoder would read past the end
+        {"<r>\xe0\x80\xbc</r>", false},
+        {"<r>\xf4\x90\x80\x80</r>", false},
     };
     for (const auto& [text, accepted] : cases)
         EXPECT_EQ(velq::safexml::hasSafeStructure(text, 3), accepted) << text;

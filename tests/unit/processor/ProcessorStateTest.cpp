@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <string>
 
 using namespace velq::test;
 
@@ -13,10 +15,10 @@ namespace
 /** An envelope built independently of the code under test. */
 constexpr juce::int64 computedLength = std::numeric_limits<juce::int64>::min();
 
-juce::MemoryBlock envelope(const juce::String& xmlText, juce::int64 declaredLength = computedLength)
+/** Raw bytes, so that broken UTF-8 reaches the plug-in as written. */
+juce::MemoryBlock envelope(const std::string& utf8, juce::int64 declaredLength = computedLength)
 {
     juce::MemoryBlock block;
-    const auto utf8 = xmlText.toStdString();
     const juce::uint8 magic[] = {'V', 'C', '2', '!'};
     block.append(magic, 4);
     const auto length = (juce::uint32)(
@@ -28,6 +30,11 @@ juce::MemoryBlock envelope(const juce::String& xmlText, juce::int64 declaredLeng
     block.append(utf8.data(), utf8.size());
     block.append("", 1);
     return block;
+}
+
+juce::MemoryBlock envelope(const juce::String& xmlText, juce::int64 declaredLength = computedLength)
+{
+    return envelope(xmlText.toStdString(), declaredLength);
 }
 
 std::map<juce::String, float> allValues(juce::AudioProcessor& p)
@@ -59,6 +66,19 @@ juce::String stateText(const juce::String& params, const juce::String& rootTag =
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootTag + ">" + params + "</" +
            rootTag + ">";
+}
+
+std::string rawStateText(const std::string& params)
+{
+    return "<PARAMETERS>" + params + "</PARAMETERS>";
+}
+
+std::string repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
 }
 
 void load(juce::AudioProcessor& p, const juce::MemoryBlock& block)
@@ -226,14 +246,31 @@ TEST(ProcessorState, UnusableBlocksChangeNothing)
         {"another magic", withMagic("VC1!")},
         {"zero length", envelope(stateText("<PARAM id=\"aDrive\" value=\"1\"/>"), 0)},
         {"negative length", envelope(stateText("<PARAM id=\"aDrive\" value=\"1\"/>"), -5)},
-        {"not XML", envelope("this is not xml at all")},
+        {"not XML", envelope(std::string("this is not xml at all"))},
         {"foreign root", envelope(stateText("<PARAM id=\"aDrive\" value=\"1\"/>", "PLUGINSTATE"))},
         {"garbage", garbage},
         {"deeply nested", envelope(stateText(juce::String::repeatedString("<a>", 100000) +
                                              juce::String::repeatedString("</a>", 100000)))},
         {"self-referencing entity",
-         envelope("<?xml version=\"1.0\"?><!DOCTYPE PARAMETERS [<!ENTITY e \"&e;\">]>"
-                  "<PARAMETERS><PARAM id=\"aDrive\" value=\"&e;\"/></PARAMETERS>")},
+         envelope(std::string("<?xml version=\"1.0\"?><!DOCTYPE PARAMETERS [<!ENTITY e "
+                              "\"&e;\">]><PARAMETERS><PARAM id=\"aDrive\" value=\"&e;\"/>"
+                              "</PARAMETERS>"))},
+        // A lone UTF-8 lead byte swallows the next three bytes in JUCE's decoder: past the
+        // end of the text, or over the "<!-" a byte-wise check takes for a comment.
+        {"lead byte at the very end", envelope(std::string("<PARAMETERS><PARAM/>\xf1"))},
+        {"nesting hidden behind a lead byte",
+         envelope(rawStateText("\xf1<!--" + repeated("<a>", 200000) + "-->"))},
+        {"processing instruction hidden behind a lead byte",
+         envelope(rawStateText("\xf1<!--<?pi?>text-->"))},
+        {"code point beyond Unicode",
+         envelope(rawStateText("<PARAM id=\"aDrive\" value=\"1\xf7\xbf\xbf\xbf\"/>"))},
+        {"overlong encoding", envelope(rawStateText("<PARAM id=\"aDrive\" value=\"1\xc0\xbc\"/>"))},
+        {"encoded surrogate",
+         envelope(rawStateText("<PARAM id=\"aDrive\" value=\"1\xed\xa0\x80\"/>"))},
+        {"attribute given twice",
+         envelope(rawStateText("<PARAM id=\"aHighGain\" value=\"0.2\" value=\"-0.8\"/>"))},
+        {"id given twice",
+         envelope(rawStateText("<PARAM id=\"aDrive\" id=\"bDrive\" value=\"3\"/>"))},
     };
 
     for (const auto& [description, block] : cases)
@@ -258,4 +295,49 @@ TEST(ProcessorState, DeclaredLengthLongerThanTheBlockReadsOnlyWhatIsThere)
     VelqAudioProcessor p;
     load(p, envelope(stateText("<PARAM id=\"aDrive\" value=\"11\"/>"), 1 << 20));
     EXPECT_FLOAT_EQ(getParameter(p, "aDrive"), 11.0f);
+}
+
+TEST(ProcessorState, AcceptedStatesPlayWhatTheySaveAndSaveAgainByteForByte)
+{
+    // Each state loads; what it plays must be what it saves, and saving, loading and
+    // saving again must give the same bytes.
+    const std::pair<const char*, std::string> cases[] = {
+        {"UTF-8 text in a root property",
+         "<PARAMETERS selectedPresetKey=\"user:/home/m\xc3\xa9lanie/\xe2\x98\xba "
+         "\xf0\x9f\x8e\x9b.velqpreset\">"
+         "<PARAM id=\"aDrive\" value=\"4\"/></PARAMETERS>"},
+        {"character references up to the last code point",
+         rawStateText("<PARAM id=\"x\" note=\"&#x263A;&#55296;&#1114111;&#9;&#13;&#10;&lt;\"/>")},
+        {"binary attribute that would shadow the value",
+         rawStateText("<PARAM id=\"aHighGain\" value=\"0.2\" base64:value=\"4.AAAAAA\"/>")},
+        {"values beyond the range and beyond single precision",
+         rawStateText("<PARAM id=\"aDrive\" value=\"1e300\"/><PARAM id=\"bMix\" value=\"-7\"/>")},
+        {"the same id twice",
+         rawStateText("<PARAM id=\"aMix\" value=\"30\"/><PARAM id=\"aMix\" value=\"70\"/>")},
+        {"another element naming a parameter",
+         rawStateText("<NOTE id=\"aDrive\" value=\"nan\"/><NOTE id=\"bDrive\" value=\"1e300\"/>")},
+        {"text, comments and nested elements",
+         rawStateText("text<!-- c --><G a=\"1\"><H/>t</G><param id=\"aDrive\" value=\" 5dB\"/>")},
+    };
+    for (const auto& [description, text] : cases)
+    {
+        SCOPED_TRACE(description);
+        VelqAudioProcessor first;
+        setNonDefaults(first);
+        const auto before = allValues(first);
+        load(first, envelope(text));
+        ASSERT_NE(allValues(first), before) << "the state was refused";
+        juce::MemoryBlock saved;
+        first.getStateInformation(saved);
+
+        VelqAudioProcessor second;
+        load(second, saved);
+        EXPECT_EQ(allValues(second), allValues(first));
+        for (const auto& [id, value] : allValues(second))
+            EXPECT_TRUE(std::isfinite(value)) << id;
+        juce::MemoryBlock savedAgain;
+        second.getStateInformation(savedAgain);
+        EXPECT_EQ(savedAgain, saved) << saved.toString().substring(8) << "\n"
+                                     << savedAgain.toString().substring(8);
+    }
 }

@@ -1,0 +1,30 @@
+# Sanitizer and fuzzer builds (clang). VELQ_SANITIZE instruments everything, JUCE
+# included, so that JUCE's parsers and our code are checked together:
+#   -DCMAKE_BUILD_TYPE=Sanitize -DVELQ_SANITIZE=address,undefined   (or =thread)
+# VELQ_BUILD_FUZZERS adds libFuzzer's coverage instrumentation and the libFuzzer targets of
+# tests/fuzz. tools/test.sh builds both sanitizer variants at -O0; tools/fuzz.sh builds
+# and runs a fuzzer at -O1.
+set(VELQ_SANITIZE "" CACHE STRING "Sanitizers to build with (clang): address,undefined or thread")
+option(VELQ_BUILD_FUZZERS "Build the libFuzzer targets in tests/fuzz (clang)" OFF)
+
+if(VELQ_BUILD_FUZZERS AND NOT VELQ_SANITIZE)
+    set(VELQ_SANITIZE "address,undefined" CACHE STRING "" FORCE)
+endif()
+
+if(VELQ_SANITIZE)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VELQ_SANITIZE and VELQ_BUILD_FUZZERS need clang (CXX=clang++-14)")
+    endif()
+    # Optimised enough for the DSP tests to run in time, with line tables for the reports
+    # (tools/test.sh compiles its sanitizer builds at -O0: a third of the build time).
+    set(VELQ_SANITIZE_OPTIMISATION "-O1" CACHE STRING "Optimisation of the sanitizer build")
+    set(CMAKE_CXX_FLAGS_SANITIZE "${VELQ_SANITIZE_OPTIMISATION} -gline-tables-only -DNDEBUG"
+        CACHE STRING "" FORCE)
+    set(CMAKE_C_FLAGS_SANITIZE "${VELQ_SANITIZE_OPTIMISATION} -gline-tables-only -DNDEBUG"
+        CACHE STRING "" FORCE)
+    add_compile_options(-fsanitize=${VELQ_SANITIZE} -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${VELQ_SANITIZE})
+    if(VELQ_BUILD_FUZZERS)
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    endif()
+endif()
