@@ -8,10 +8,25 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
-#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 #include <vector>
+
+// The heap figure comes from whichever allocator is in charge: a sanitizer's replaces
+// glibc's (whose statistics then stay at 0), and other C libraries have no mallinfo2.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELQ_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELQ_SANITIZER_ALLOCATOR 1
+#endif
+#if defined(VELQ_SANITIZER_ALLOCATOR)
+#include <sanitizer/allocator_interface.h>
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace velq::cli
 {
@@ -162,9 +177,20 @@ struct MemoryUse
             std::fclose(statm);
         }
         use.resident = (double)resident * (double)sysconf(_SC_PAGESIZE);
-        const auto info = mallinfo2();
-        use.heap = (double)info.uordblks + (double)info.hblkhd;
+        use.heap = heapBytesInUse();
         return use;
+    }
+
+    static double heapBytesInUse()
+    {
+#if defined(VELQ_SANITIZER_ALLOCATOR)
+        return (double)__sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+        const auto info = mallinfo2();
+        return (double)info.uordblks + (double)info.hblkhd;
+#else
+        return 0.0; // no allocator statistics to read here
+#endif
     }
 };
 

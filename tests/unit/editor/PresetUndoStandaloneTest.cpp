@@ -2,6 +2,7 @@
 #include "processor/VelqAudioProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "support/VirtualDisplay.h"
+#include "support/XvfbStandalone.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,8 @@ TEST(PresetUndoStandaloneOnScreen, DISABLED_MenuPickUndoAndNext)
 // Starts this test program again under a virtual X server for the on-screen test above.
 TEST(PresetUndoStandalone, UnderXvfbWithRealXEvents)
 {
+    if (!velq::test::standaloneIsBuilt())
+        GTEST_SKIP() << "this build leaves the Standalone app out";
     if (const auto why = velq::test::whyNoVirtualDisplay({"xdotool"}); why.isNotEmpty())
         GTEST_SKIP() << why;
     ASSERT_TRUE(juce::File(VELQ_STANDALONE_PATH).existsAsFile());
