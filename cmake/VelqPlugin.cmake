@@ -85,13 +85,14 @@ set_source_files_properties(
     "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp"
     "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp"
     TARGET_DIRECTORY VELQ PROPERTIES COMPILE_DEFINITIONS JUCE_PLUGINHOST_LV2=1)
-# JUCE's bundled serd/sord/lilv (C compiled as C++ here) call their sink callbacks through
-# pointers whose first parameter is void* instead of the callee's own struct: the usual C
-# idiom, which UBSan's function check reports. That third-party file is built without it.
+# JUCE's bundled serd/sord/lilv (C compiled as C++ here) call their callbacks through
+# pointers whose first parameter is void* instead of the callee's own struct (the usual C
+# idiom) and hand qsort a null array of length 0: UBSan reports both. That third-party file
+# is built without UBSan; AddressSanitizer still checks it.
 if(VELQ_SANITIZE MATCHES "undefined")
     set_source_files_properties(
         "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp"
-        TARGET_DIRECTORY VELQ PROPERTIES COMPILE_OPTIONS -fno-sanitize=function)
+        TARGET_DIRECTORY VELQ PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
 endif()
 
 # Helper for every executable that reuses the plug-in's compiled code (tests, CLI,
