@@ -109,8 +109,9 @@ struct FakeLayers : vu::NeedlePlatform
     std::optional<vu::ScreenIdentity> screenOf(void*) const override { return screen; }
 };
 
-/** A display link whose own thread ticks every `periodMs` while started. Like the real
-    one, stop() only prevents new ticks; one that already began may still be running. */
+/** A display link whose own thread ticks every `periodMs` while started (or never, with
+    `neverTicks`, for tests that must see the clock stand still). Like the real one, stop()
+    only prevents new ticks; one that already began may still be running. */
 class FakeDisplayLink : public vu::DisplayLink
 {
 public:
@@ -136,6 +137,8 @@ public:
         wake.notify_all();
         thread.join();
     }
+
+    static constexpr int neverTicks = 0;
 
     static vu::DisplayLinkFactory factory(Log& log, double refreshHz = 60.0, int periodMs = 1)
     {
@@ -187,7 +190,7 @@ private:
         std::unique_lock<std::mutex> lock(mutex);
         while (!quit)
         {
-            if (!started)
+            if (!started || period == neverTicks)
             {
                 wake.wait(lock);
                 continue;

@@ -26,7 +26,7 @@ NativeNeedle::Presentation presentation(NeedleGeometry g = someGeometry(), float
 struct NativeNeedleTest : ::testing::Test
 {
     FakeDisplayLink::Log linkLog;
-    NeedleClock clock{FakeDisplayLink::factory(linkLog, 60.0, 1000)};
+    NeedleClock clock{FakeDisplayLink::factory(linkLog, 60.0, FakeDisplayLink::neverTicks)};
 
     std::pair<std::unique_ptr<NativeNeedle>, FakeLayers*> makeNeedle()
     {

@@ -32,7 +32,8 @@ struct VuMeterTest : ::testing::Test
 {
     VelqAudioProcessor processor;
     velq::test::FakeDisplayLink::Log linkLog;
-    NeedleClock clock{velq::test::FakeDisplayLink::factory(linkLog, 60.0, 1000)};
+    NeedleClock clock{velq::test::FakeDisplayLink::factory(
+        linkLog, 60.0, velq::test::FakeDisplayLink::neverTicks)};
     velq::test::FakeLayers* platform = new velq::test::FakeLayers();
     ProbeMeter meter{processor, std::unique_ptr<NeedlePlatform>(platform)};
 
