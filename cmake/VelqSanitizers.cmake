@@ -28,3 +28,12 @@ if(VELQ_SANITIZE)
         add_compile_options(-fsanitize=fuzzer-no-link)
     endif()
 endif()
+
+# ASan, TSan and MSan bring their own allocator: malloc statistics and replacing malloc no
+# longer work, the allocator's hooks and statistics do. Sources that count allocations or
+# read the heap learn it from VELQ_SANITIZER_ALLOCATOR, set here once.
+function(velq_mark_sanitizer_allocator source)
+    if(VELQ_SANITIZE MATCHES "address|thread|memory")
+        set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_DEFINITIONS VELQ_SANITIZER_ALLOCATOR=1)
+    endif()
+endfunction()

@@ -3,18 +3,9 @@
 #include <cstdlib>
 #include <new>
 
-// Under a sanitizer its allocator owns malloc and new and reports every call to hooks;
-// elsewhere the counter replaces them and forwards to glibc.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
-    __has_feature(memory_sanitizer)
-#define VELQ_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VELQ_SANITIZER_ALLOCATOR 1
-#endif
-
+// Under a sanitizer (VELQ_SANITIZER_ALLOCATOR, from cmake/VelqSanitizers.cmake) its
+// allocator owns malloc and new and reports every call to hooks; elsewhere the counter
+// replaces them and forwards to glibc.
 namespace
 {
 thread_local bool counting = false;

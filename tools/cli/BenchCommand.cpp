@@ -13,15 +13,8 @@
 #include <vector>
 
 // The heap figure comes from whichever allocator is in charge: a sanitizer's replaces
-// glibc's (whose statistics then stay at 0), and other C libraries have no mallinfo2.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VELQ_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VELQ_SANITIZER_ALLOCATOR 1
-#endif
+// glibc's (whose statistics then stay at 0; VELQ_SANITIZER_ALLOCATOR comes from
+// cmake/VelqSanitizers.cmake), and other C libraries have no mallinfo2.
 #if defined(VELQ_SANITIZER_ALLOCATOR)
 #include <sanitizer/allocator_interface.h>
 #elif defined(__GLIBC__)
