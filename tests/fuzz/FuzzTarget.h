@@ -51,6 +51,7 @@ private:
 } // namespace velq::fuzz
 
 #if defined(VELQ_LIBFUZZER)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 #define VELQ_FUZZ_TARGET(name)                                                                     \
     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 #else

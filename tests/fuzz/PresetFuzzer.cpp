@@ -11,6 +11,16 @@
 
 namespace
 {
+/** Every input is written to a file and read back: in memory where Linux offers it, as a
+    disk file system would spend most of the time flushing the rewritten file. */
+juce::File scratchFolder()
+{
+    const juce::File memory("/dev/shm");
+    if (memory.isDirectory() && memory.hasWriteAccess())
+        return memory.getNonexistentChildFile("velq-fuzz-presets", "");
+    return juce::File::createTempFile("velq-fuzz-presets");
+}
+
 struct PresetBench
 {
     PresetBench()
@@ -39,7 +49,7 @@ struct PresetBench
     }
 
     VelqAudioProcessor processor;
-    juce::File folder = juce::File::createTempFile("velq-fuzz-presets");
+    juce::File folder = scratchFolder();
     VelqPresetManager manager{processor.apvts, folder};
     juce::File input = folder.getChildFile("input.velqpreset");
     juce::File written = folder.getChildFile("written.velqpreset");

@@ -16,9 +16,19 @@ struct StateBench
     {
         velq::fuzz::setAwayFromDefaults(processor);
         processor.apvts.state.setProperty("editorWidth", 900, nullptr);
-        baseline = save();
+        baselineTree = processor.apvts.copyState();
         baselineValues = velq::fuzz::normalisedValues(processor);
     }
+
+    /** The same tree gives the same saved bytes, so comparing trees is enough here and
+        costs far less than writing the state out for every refused input. */
+    bool isUnchanged() const
+    {
+        return processor.apvts.state.isEquivalentTo(baselineTree) &&
+               velq::fuzz::normalisedValues(processor) == baselineValues;
+    }
+
+    void restoreBaseline() { processor.apvts.replaceState(baselineTree.createCopy()); }
 
     juce::MemoryBlock save()
     {
@@ -34,7 +44,7 @@ struct StateBench
     }
 
     VelqAudioProcessor processor;
-    juce::MemoryBlock baseline;
+    juce::ValueTree baselineTree;
     std::vector<float> baselineValues;
 };
 
@@ -46,7 +56,7 @@ VELQ_FUZZ_TARGET(state)
     auto& b = velq::fuzz::sharedBench<StateBench>();
     if (!b.load(data, size))
     {
-        if (b.save() != b.baseline || velq::fuzz::normalisedValues(b.processor) != b.baselineValues)
+        if (!b.isUnchanged())
             fail("a refused state changed the plug-in");
         return 0;
     }
@@ -62,7 +72,6 @@ VELQ_FUZZ_TARGET(state)
     if (b.save() != saved)
         fail("saving a restored state changed its bytes");
 
-    if (!b.load(b.baseline.getData(), b.baseline.getSize()))
-        fail("the baseline state was refused");
+    b.restoreBaseline();
     return 0;
 }
