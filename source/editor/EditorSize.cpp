@@ -1,5 +1,7 @@
 #include "EditorSize.h"
 
+#include "state/SafeNumberReader.h"
+
 #include <cmath>
 
 namespace velq::editor::size
@@ -30,7 +32,7 @@ std::optional<double> parseStoredWidth(const juce::String& text)
     if (trimmed.isEmpty())
         return {};
     auto cursor = trimmed.getCharPointer();
-    const auto value = juce::CharacterFunctions::readDoubleValue(cursor);
+    const auto value = safenumber::read(cursor);
     if (!cursor.isEmpty() || !std::isfinite(value) || !(value > 0.0))
         return {};
     return value;
@@ -54,7 +56,9 @@ int openingWidth(const juce::ValueTree& state)
             return *stored < minWidth ? minWidth
                                       : roundHalfToEven(juce::jmin(*stored, (double)maxWidth));
 
-    return widthOfScaleStep((double)state.getProperty(editorScaleKey, defaultScaleStep));
+    if (!state.hasProperty(editorScaleKey))
+        return widthOfScaleStep(defaultScaleStep);
+    return widthOfScaleStep(safenumber::parse(state.getProperty(editorScaleKey).toString()));
 }
 
 int displayHolding(juce::Rectangle<int> areaOnScreen, const std::vector<DisplayArea>& displays)

@@ -2,6 +2,7 @@
 
 #include "VelqPresetManager.h"
 #include "WorkflowParameters.h"
+#include "state/SafeNumberReader.h"
 #include "state/SafeXmlReader.h"
 
 #include <cmath>
@@ -87,7 +88,8 @@ void applyParamElements(VelqPresetManager& manager, const juce::XmlElement& root
         if (!shouldStoreInPreset(id))
             continue;
         // The leading number of the text; missing or not a number gives 0.
-        manager.setParameter(id, narrowToFloat(child->getDoubleAttribute(valueAttribute, 0.0)));
+        manager.setParameter(
+            id, narrowToFloat(safenumber::parse(child->getStringAttribute(valueAttribute))));
     }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "ProcessorState.h"
 
+#include "state/SafeNumberReader.h"
 #include "state/SafeXmlReader.h"
 
 #include <cmath>
@@ -28,7 +29,7 @@ constexpr const char* binaryAttributePrefix = "base64:";
 /** The number the parameter tree will read from the text, as it reads it. */
 double parsedValue(const juce::String& text)
 {
-    return text.getDoubleValue();
+    return safenumber::parse(text);
 }
 
 void removeBinaryAttributes(juce::XmlElement& element)
@@ -57,7 +58,8 @@ void repairValue(juce::XmlElement& param, const juce::AudioProcessor& processor)
 {
     if (!param.hasAttribute(valueAttribute))
         return;
-    const auto value = parsedValue(param.getStringAttribute(valueAttribute));
+    const auto text = param.getStringAttribute(valueAttribute);
+    const auto value = parsedValue(text);
     if (!std::isfinite(value))
     {
         param.removeAttribute(valueAttribute);
@@ -69,6 +71,8 @@ void repairValue(juce::XmlElement& param, const juce::AudioProcessor& processor)
         if (value < range.start || value > range.end)
             param.setAttribute(valueAttribute,
                                juce::jlimit((double)range.start, (double)range.end, value));
+        else if (safenumber::needsSaturation(text))
+            param.setAttribute(valueAttribute, value); // the tree reads the text with JUCE's reader
     }
 }
 

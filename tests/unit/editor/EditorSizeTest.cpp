@@ -26,11 +26,25 @@ TEST(EditorSize, OpeningWidthFromStoredWidthOrOlderScaleStep)
         int expected;
     };
     const Case cases[]{
-        {{}, {}, 865},      {600, {}, 649},  {2000, {}, 1730},   {" 1000 ", {}, 1000},
+        {{}, {}, 865},
+        {600, {}, 649},
+        {2000, {}, 1730},
+        {" 1000 ", {}, 1000},
         {"900px", 4, 1298}, // trailing characters: ignored in favour of the scale step
-        {"900px", {}, 865}, {"", 1, 649},    {"nan", 3, 1081},   {"inf", {}, 865},
-        {0, {}, 865},       {-700, {}, 865}, {1000.5, {}, 1000}, // halves to even
-        {1001.5, {}, 1002}, {{}, 4, 1298},   {{}, 2.5, 865},     {{}, "abc", 865},
+        {"900px", {}, 865},
+        {"", 1, 649},
+        {"nan", 3, 1081},
+        {"inf", {}, 865},
+        {0, {}, 865},
+        {-700, {}, 865},
+        {1000.5, {}, 1000}, // halves to even
+        {1001.5, {}, 1002},
+        {{}, 4, 1298},
+        {{}, 2.5, 865},
+        {{}, "abc", 865},
+        {"1e99999999999", 3, 1081}, // exponents beyond an int: infinite, so the step decides
+        {{}, "4e99999999999", 865},
+        {{}, "4e-99999999999", 865},
     };
     for (const auto& c : cases)
         EXPECT_EQ(size::openingWidth(stateWith(c.width, c.scale)), c.expected)

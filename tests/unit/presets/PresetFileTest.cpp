@@ -217,6 +217,16 @@ TEST_F(PresetFile, ReaderMatchesTagsWithoutRegardToCase)
     expectPresetResult(processor, {{"aMix", 61.0f}, {"bMix", 62.0f}}, before);
 }
 
+TEST_F(PresetFile, ExponentsBeyondAnIntUnderflowToZeroOrOverflowToNothing)
+{
+    setEverythingAwayFromDefaults(processor);
+    const auto before = snapshot(processor);
+    ASSERT_TRUE(read(
+        writeBytes(folder / "exponents.velqpreset",
+                   presetText(param("aMix", "5e-99999999999") + param("bMix", "1e99999999999")))));
+    expectPresetResult(processor, {{"aMix", 0.0f}}, before); // bMix keeps its default
+}
+
 TEST_F(PresetFile, WorkflowParamsInAFileAreIgnored)
 {
     for (float bypass : {0.0f, 1.0f})

@@ -180,6 +180,10 @@ TEST(ProcessorState, RepairsOldAndDamagedStates)
          100.0f},
         {"PARAM tags are matched without regard to case", "<param id=\"aDrive\" value=\"7\"/>",
          "aDrive", 7.0f},
+        {"an exponent beyond any int overflows to the default",
+         "<PARAM id=\"bMix\" value=\"1e99999999999\"/>", "bMix", 100.0f},
+        {"a negative one underflows to zero", "<PARAM id=\"aMix\" value=\"50e-99999999999\"/>",
+         "aMix", 0.0f},
     };
     for (const auto& c : cases)
     {
@@ -316,6 +320,9 @@ TEST(ProcessorState, AcceptedStatesPlayWhatTheySaveAndSaveAgainByteForByte)
          rawStateText("<PARAM id=\"aMix\" value=\"30\"/><PARAM id=\"aMix\" value=\"70\"/>")},
         {"another element naming a parameter",
          rawStateText("<NOTE id=\"aDrive\" value=\"nan\"/><NOTE id=\"bDrive\" value=\"1e300\"/>")},
+        {"exponents beyond any int",
+         rawStateText("<PARAM id=\"aMix\" value=\"5e-99999999999\"/><PARAM id=\"bMix\" "
+                      "value=\"1e99999999999\"/><NOTE id=\"aDrive\" value=\"-1e99999999999\"/>")},
         {"text, comments and nested elements",
          rawStateText("text<!-- c --><G a=\"1\"><H/>t</G><param id=\"aDrive\" value=\" 5dB\"/>")},
     };
