@@ -117,13 +117,18 @@ void EditHistory::restorePluginEditState(const EditState& target)
     restoringEdit = wasRestoring;
 }
 
-bool EditHistory::handleKeyPress(const juce::KeyPress& key)
+bool EditHistory::isUndoKey(const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
     const auto isZ =
         juce::CharacterFunctions::toLowerCase((juce::juce_wchar)key.getKeyCode()) == 'z';
-    if (!isZ || !(mods.isCommandDown() || mods.isCtrlDown()))
+    return isZ && (mods.isCommandDown() || mods.isCtrlDown());
+}
+
+bool EditHistory::handleKeyPress(const juce::KeyPress& key)
+{
+    if (!isUndoKey(key))
         return false;
-    return mods.isShiftDown() ? redoLastPluginEdit() : undoLastPluginEdit();
+    return key.getModifiers().isShiftDown() ? redoLastPluginEdit() : undoLastPluginEdit();
 }
 } // namespace velq::editor

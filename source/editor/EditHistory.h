@@ -37,6 +37,8 @@ public:
     /** Command/Control-Z undoes, with Shift redoes. False when the key is not ours or there
         was nothing to do, so the host still gets its own undo keys. */
     bool handleKeyPress(const juce::KeyPress& key);
+    /** Command/Control-Z, with or without Shift. */
+    static bool isUndoKey(const juce::KeyPress& key);
 
     bool isEditPending() const noexcept { return editPending; }
     bool isRestoring() const noexcept { return restoringEdit; }

@@ -86,6 +86,7 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
         meter.setNeedleClock(needleClock.get());
     watchNeedleCovers();
     applyZOrder(); // the knobs joined the rack after the first layout
+    listenToKeysOfFocusableControls();
 
     vblank = juce::VBlankAttachment(this, [this] { onDisplayFrame(); });
     startTimer(editorTimerMs);
@@ -102,6 +103,8 @@ VelqAudioProcessorEditor::~VelqAudioProcessorEditor()
     linkedSides.endMirroredGestures();
 
     removeKeyListener(this);
+    for (auto* control : keyboardControls)
+        control->removeKeyListener(this);
     inputTrimSlider.removeListener(this);
     inputTrimSlider.removeMouseListener(this);
     for (auto& side : sides)
@@ -572,9 +575,15 @@ bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
     return handleKey(key);
 }
 
-bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
+bool VelqAudioProcessorEditor::keyPressed(const juce::KeyPress& key,
+                                          juce::Component* originatingComponent)
 {
-    return handleKey(key);
+    if (originatingComponent == this)
+        return handleKey(key);
+    // A focused control's own key may change a parameter; the undo keys go on to the editor.
+    if (!velq::editor::EditHistory::isUndoKey(key))
+        openKeyboardEdit();
+    return false;
 }
 
 bool VelqAudioProcessorEditor::handleKey(const juce::KeyPress& key)
@@ -632,12 +641,7 @@ void VelqAudioProcessorEditor::mouseUp(const juce::MouseEvent&)
 {
     // One message-loop turn later, so the control's own reaction to the release (a toggle,
     // a menu pick) joins the edit.
-    juce::MessageManager::callAsync(
-        [editor = juce::Component::SafePointer<VelqAudioProcessorEditor>(this)]
-        {
-            if (editor != nullptr)
-                editor->finishUndoableEdit();
-        });
+    finishUndoableEditAfter(1);
 }
 
 void VelqAudioProcessorEditor::mouseDoubleClick(const juce::MouseEvent& event)
@@ -779,6 +783,49 @@ void VelqAudioProcessorEditor::openUndoableEdit()
 void VelqAudioProcessorEditor::finishUndoableEdit()
 {
     undoableEdits.finishEdit();
+}
+
+// A focused control sees its keys before the editor does (Return on a button, arrows on a
+// list), so the editor listens to each one's keys to give keyboard changes an edit too.
+void VelqAudioProcessorEditor::listenToKeysOfFocusableControls()
+{
+    std::function<void(juce::Component&)> visit = [&](juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getWantsKeyboardFocus())
+            {
+                child->addKeyListener(this);
+                keyboardControls.push_back(child);
+            }
+            visit(*child);
+        }
+    };
+    visit(*this);
+}
+
+void VelqAudioProcessorEditor::openKeyboardEdit()
+{
+    if (editHistory.isEditPending())
+        return; // a press or drag is under way: the key joins its edit
+    openUndoableEdit();
+    // A button clicked by a key posts its click for the next message-loop turn; close the
+    // edit the turn after that, once the change has happened.
+    finishUndoableEditAfter(2);
+}
+
+void VelqAudioProcessorEditor::finishUndoableEditAfter(int messageLoopTurns)
+{
+    juce::MessageManager::callAsync(
+        [editor = juce::Component::SafePointer<VelqAudioProcessorEditor>(this), messageLoopTurns]
+        {
+            if (editor == nullptr)
+                return;
+            if (messageLoopTurns > 1)
+                editor->finishUndoableEditAfter(messageLoopTurns - 1);
+            else
+                editor->finishUndoableEdit();
+        });
 }
 
 //==============================================================================

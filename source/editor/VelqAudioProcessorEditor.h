@@ -226,6 +226,9 @@ private:
 
     // Undoable edits: undoableEdits opens and closes them in editHistory.
     void openUndoableEdit();
+    void listenToKeysOfFocusableControls();
+    void openKeyboardEdit();
+    void finishUndoableEditAfter(int messageLoopTurns);
 
     //==========================================================================
     VelqScreenFitConstrainer screenFit;
@@ -263,6 +266,7 @@ private:
     juce::VBlankAttachment vblank;
     NeedleCoverWatcher needleCoverWatcher;
     std::vector<juce::Component*> coveredComponents;
+    std::vector<juce::Component*> keyboardControls;
 
     // Link state (activeDrags, mirroredGestures, mirrorSuppressed, lastTrimValues) and
     // readout state (the targets, delays and press pause) live in these two.
