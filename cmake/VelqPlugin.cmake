@@ -85,14 +85,14 @@ set_source_files_properties(
     "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp"
     "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp"
     TARGET_DIRECTORY VELQ PROPERTIES COMPILE_DEFINITIONS JUCE_PLUGINHOST_LV2=1)
-# JUCE's bundled serd/sord/lilv (C compiled as C++ here) call their callbacks through
-# pointers whose first parameter is void* instead of the callee's own struct (the usual C
-# idiom) and hand qsort a null array of length 0: UBSan reports both. That third-party file
-# is built without UBSan; AddressSanitizer still checks it.
-if(VELQ_SANITIZE MATCHES "undefined")
-    set_source_files_properties(
-        "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp"
-        TARGET_DIRECTORY VELQ PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
+velq_build_bundled_lv2_libraries_without_ubsan(VELQ)
+
+# The sanitizer's runtime comes with the host program that loads a plug-in module, so a
+# sanitizer build's modules leave its symbols undefined (JUCE links them --no-undefined).
+if(VELQ_SANITIZE)
+    foreach(format VST3 LV2)
+        target_link_options(VELQ_${format} PRIVATE "-Wl,-z,undefs")
+    endforeach()
 endif()
 
 # Helper for every executable that reuses the plug-in's compiled code (tests, CLI,

@@ -37,3 +37,16 @@ function(velq_mark_sanitizer_allocator source)
         set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_DEFINITIONS VELQ_SANITIZER_ALLOCATOR=1)
     endif()
 endfunction()
+
+# JUCE's bundled serd/sord/lilv (C compiled as C++ here) call their callbacks through
+# pointers whose first parameter is void* instead of the callee's own struct (the usual C
+# idiom) and hand qsort a null array of length 0: UBSan reports both. That third-party file
+# is built without UBSan in every target that compiles LV2 hosting; AddressSanitizer still
+# checks it.
+function(velq_build_bundled_lv2_libraries_without_ubsan target)
+    if(VELQ_SANITIZE MATCHES "undefined")
+        set_source_files_properties(
+            "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp"
+            TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
+    endif()
+endfunction()
