@@ -22,21 +22,12 @@ TEST(EditorAboutFocusOnScreen, DISABLED_FocusReturnsToTheControlThatHadIt)
         GTEST_SKIP() << "needs an X display";
 
     velq::test::EditorFixture fixture;
-    auto& editor = fixture.open();
-    editor.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setVisible(true);
-    editor.toFront(true);
-    velq::test::pumpMessages(300);
+    auto& editor = fixture.openOnScreen();
     ASSERT_TRUE(editor.isShowing());
 
     auto* control = velq::test::findButton(editor, "save");
     ASSERT_NE(control, nullptr);
-    for (int attempt = 0; attempt < 10 && !control->hasKeyboardFocus(false); ++attempt)
-    {
-        control->grabKeyboardFocus();
-        velq::test::pumpMessages(50);
-    }
-    ASSERT_TRUE(control->hasKeyboardFocus(false)) << "the window did not get the focus";
+    ASSERT_TRUE(velq::test::giveKeyboardFocus(*control)) << "the window did not get the focus";
 
     editor.openAboutPanel();
     waitFor([&] { return editor.getAboutPanel().hasKeyboardFocus(false); });

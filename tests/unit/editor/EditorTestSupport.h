@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/VelqAudioProcessorEditor.h"
+#include "support/MessagePump.h"
 
 #include <memory>
 
@@ -18,6 +19,17 @@ struct EditorFixture
         return *editor;
     }
 
+    /** The editor in a window of its own (needs a display); check isShowing(). */
+    VelqAudioProcessorEditor& openOnScreen()
+    {
+        auto& window = open();
+        window.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        window.setVisible(true);
+        window.toFront(true);
+        pumpMessages(300);
+        return window;
+    }
+
     void setParameter(const juce::String& id, float plainValue)
     {
         auto* parameter = processor.apvts.getParameter(id);
@@ -29,6 +41,18 @@ struct EditorFixture
         return processor.apvts.state.getProperty(key);
     }
 };
+
+/** Asks for the keyboard focus until the window manager hands it over; false if it never
+    does. */
+inline bool giveKeyboardFocus(juce::Component& control)
+{
+    for (int attempt = 0; attempt < 10 && !control.hasKeyboardFocus(false); ++attempt)
+    {
+        control.grabKeyboardFocus();
+        pumpMessages(50);
+    }
+    return control.hasKeyboardFocus(false);
+}
 
 inline juce::MouseEvent mouseEventOn(juce::Component& component, juce::Point<float> position,
                                      juce::Point<float> downPosition, int clicks = 1)

@@ -12,23 +12,14 @@ TEST(KeyboardEditOnScreen, DISABLED_ReturnOnTheFocusedLinkButtonIsOneUndoStep)
         GTEST_SKIP() << "needs an X display";
 
     velq::test::EditorFixture fixture;
-    auto& editor = fixture.open();
-    editor.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setVisible(true);
-    editor.toFront(true);
-    velq::test::pumpMessages(300);
+    auto& editor = fixture.openOnScreen();
     ASSERT_TRUE(editor.isShowing());
     auto* peer = editor.getPeer();
     ASSERT_NE(peer, nullptr);
 
     auto* link = editor.findControl("eqLink");
     ASSERT_NE(link, nullptr);
-    for (int attempt = 0; attempt < 10 && !link->hasKeyboardFocus(false); ++attempt)
-    {
-        link->grabKeyboardFocus();
-        velq::test::pumpMessages(50);
-    }
-    ASSERT_TRUE(link->hasKeyboardFocus(false)) << "the window did not get the focus";
+    ASSERT_TRUE(velq::test::giveKeyboardFocus(*link)) << "the window did not get the focus";
 
     const auto linked = editor.capturePluginEditState();
     const auto press = [&](const juce::KeyPress& key)
