@@ -1,4 +1,5 @@
 #include "editor/EditorLayout.h"
+#include "editor/VelqAudioProcessorEditor.h"
 #include "processor/VelqAudioProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "support/VirtualDisplay.h"
@@ -7,8 +8,8 @@
 #include <gtest/gtest.h>
 
 // The real Standalone app under a virtual X server, driven by real X events (xdotool):
-// picking from the preset menu, undoing with Control-Z, stepping with ">" and saving through
-// JUCE's own save dialog. The app's
+// picking from the preset menu, undoing with Control-Z (a keyboard change too), stepping
+// with ">" and saving through JUCE's own save dialog. The app's
 // state is read back from what it saves when its window is closed.
 namespace preset_undo_standalone_test
 {
@@ -229,6 +230,16 @@ float valueIn(VelqAudioProcessor& processor, const char* id)
     return velq::test::getParameter(processor, id);
 }
 
+/** Where a control sits on the design canvas, from an editor of the design size. */
+juce::Rectangle<int> designBoundsOf(const juce::String& parameterId)
+{
+    VelqAudioProcessor processor;
+    VelqAudioProcessorEditor editor(processor);
+    editor.setSize(layout::designWidth, layout::designHeight);
+    auto* control = editor.findControl(parameterId);
+    return control == nullptr ? juce::Rectangle<int>() : control->getBounds();
+}
+
 juce::String selectedKeyIn(VelqAudioProcessor& processor)
 {
     return processor.apvts.state.getProperty("selectedPresetKey").toString();
@@ -308,6 +319,24 @@ TEST(PresetUndoStandaloneOnScreen, DISABLED_MenuPickUndoAndNext)
         ASSERT_TRUE(app.readSavedState(saved));
         EXPECT_EQ(selectedKeyIn(saved), "user:" + written.getFullPathName());
         EXPECT_NEAR(valueIn(saved, "aDrive"), 8.8f, 1.0e-4f) << "saving changes nothing";
+    }
+    {
+        SCOPED_TRACE("fourth session: Return on the focused link button, then Control-Z");
+        StandaloneApp app(home.folder);
+        ASSERT_TRUE(app.waitForWindow()) << "no VELQ window";
+        ASSERT_TRUE(app.waitUntilResponsive()) << "the app takes no clicks";
+        VelqAudioProcessor before;
+        ASSERT_TRUE(app.readSavedState(before));
+        const auto link = designBoundsOf("eqLink");
+        ASSERT_FALSE(link.isEmpty());
+        app.clickOnEditor(link); // toggles it, and the button takes the keyboard focus
+        app.keys("Return");      // toggles it back from the keyboard
+        app.keys("ctrl+z");      // takes back the keyboard change, not the click
+        ASSERT_TRUE(app.closeAndWait()) << "the app did not close";
+
+        VelqAudioProcessor saved;
+        ASSERT_TRUE(app.readSavedState(saved));
+        EXPECT_EQ(valueIn(saved, "eqLink"), 1.0f - valueIn(before, "eqLink"));
     }
 }
 
