@@ -73,6 +73,12 @@ juce::StringArray valuesOfOption(const juce::ArgumentList& args, const juce::Str
     return values;
 }
 
+juce::String lastValueOf(const juce::ArgumentList& args, const juce::String& option)
+{
+    const auto values = valuesOfOption(args, option);
+    return values.isEmpty() ? juce::String() : values[values.size() - 1];
+}
+
 int integerOption(const juce::ArgumentList& args, const juce::String& option, int fallback, int min,
                   int max)
 {
@@ -84,5 +90,24 @@ int integerOption(const juce::ArgumentList& args, const juce::String& option, in
         juce::ConsoleApplication::fail(option + " expects a whole number from " +
                                        juce::String(min) + " to " + juce::String(max));
     return (int)*value;
+}
+
+std::optional<double> numberOption(const juce::ArgumentList& args, const juce::String& option,
+                                   double min, double max)
+{
+    const auto text = lastValueOf(args, option);
+    if (text.isEmpty())
+        return std::nullopt;
+    const auto value = parseNumber(text);
+    if (!value || *value < min || *value > max)
+        juce::ConsoleApplication::fail(option + " expects a number from " + juce::String(min) +
+                                       " to " + juce::String(max));
+    return value;
+}
+
+float pixelScaleOption(const juce::ArgumentList& args)
+{
+    constexpr double minimumScale = 0.25, maximumScale = 4.0;
+    return (float)numberOption(args, "--scale", minimumScale, maximumScale).value_or(1.0);
 }
 } // namespace velq::cli

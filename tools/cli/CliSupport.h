@@ -28,9 +28,19 @@ void applyAssignment(juce::AudioProcessor& processor, const juce::String& assign
 /** Every value that follows the option (e.g. all "--set" arguments). */
 juce::StringArray valuesOfOption(const juce::ArgumentList& args, const juce::String& option);
 
+/** The last value given for the option ("--option VALUE"), or empty when absent. */
+juce::String lastValueOf(const juce::ArgumentList& args, const juce::String& option);
+
 /** An option's integer value within [min, max], or the fallback when the option is absent. */
 int integerOption(const juce::ArgumentList& args, const juce::String& option, int fallback, int min,
                   int max);
+
+/** An option's number within [min, max], or nothing when the option is absent. */
+std::optional<double> numberOption(const juce::ArgumentList& args, const juce::String& option,
+                                   double min, double max);
+
+/** "--scale S": the pixel density of a picture, 0.25 to 4, 1 when absent. */
+float pixelScaleOption(const juce::ArgumentList& args);
 
 juce::RangedAudioParameter* findParameter(juce::AudioProcessor& processor, const juce::String& id);
 } // namespace velq::cli

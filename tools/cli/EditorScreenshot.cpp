@@ -12,7 +12,6 @@ namespace velq::cli
 {
 namespace
 {
-constexpr float minimumScale = 0.25f, maximumScale = 4.0f;
 constexpr float maximumDeflection = 4.0f;
 
 // 0 VU is a sine at -18 dBFS RMS; a steady tone this long lets the needles settle.
@@ -23,12 +22,6 @@ constexpr int meterCalibrationRounds = 3;
 constexpr float maxToneAmplitude = 4.0f;
 constexpr double meterToneHz = 1000.0;
 constexpr float zeroVuRms = 0.12589254f; // 10^(-18/20)
-
-juce::String lastValueOf(const juce::ArgumentList& args, const juce::String& option)
-{
-    const auto values = valuesOfOption(args, option);
-    return values.isEmpty() ? juce::String() : values[values.size() - 1];
-}
 
 std::pair<float, float> parseMeter(const juce::String& text)
 {
@@ -118,15 +111,7 @@ EditorScreenshotOptions parseEditorScreenshotOptions(const juce::ArgumentList& a
     EditorScreenshotOptions options;
     options.width = integerOption(args, "--width", options.width, velq::editor::size::minWidth,
                                   velq::editor::size::maxWidth);
-    if (const auto text = lastValueOf(args, "--scale"); text.isNotEmpty())
-    {
-        const auto scale = parseNumber(text);
-        if (!scale || *scale < minimumScale || *scale > maximumScale)
-            juce::ConsoleApplication::fail("--scale expects a number from " +
-                                           juce::String(minimumScale) + " to " +
-                                           juce::String(maximumScale));
-        options.scale = (float)*scale;
-    }
+    options.scale = pixelScaleOption(args);
     options.bypass = args.containsOption("--bypass");
     options.about = args.containsOption("--about");
     if (const auto path = lastValueOf(args, "--state"); path.isNotEmpty())

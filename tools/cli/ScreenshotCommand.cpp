@@ -10,30 +10,6 @@ namespace velq::cli
 namespace screenshot
 {
 
-constexpr float minimumScale = 0.25f;
-constexpr float maximumScale = 4.0f;
-
-// The last value given for the option ("--option VALUE"), or empty when absent.
-juce::String lastValueOf(const juce::ArgumentList& args, const juce::String& option)
-{
-    const auto values = valuesOfOption(args, option);
-    return values.isEmpty() ? juce::String() : values[values.size() - 1];
-}
-
-float parseScale(const juce::ArgumentList& args)
-{
-    const auto text = lastValueOf(args, "--scale");
-    if (text.isEmpty())
-        return 1.0f;
-
-    const auto scale = parseNumber(text);
-    if (!scale || *scale < minimumScale || *scale > maximumScale)
-        juce::ConsoleApplication::fail("--scale expects a number from " +
-                                       juce::String(minimumScale) + " to " +
-                                       juce::String(maximumScale));
-    return static_cast<float>(*scale);
-}
-
 void writePng(const juce::Image& image, const juce::File& file)
 {
     if (!image.isValid())
@@ -53,7 +29,7 @@ void writePng(const juce::Image& image, const juce::File& file)
 
 void runGallery(const juce::ArgumentList& args)
 {
-    const auto scale = parseScale(args);
+    const auto scale = pixelScaleOption(args);
     const auto path = lastValueOf(args, "--gallery");
     if (path.isEmpty())
         juce::ConsoleApplication::fail("--gallery wants the path of the PNG to write.");
