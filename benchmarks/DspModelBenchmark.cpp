@@ -1,12 +1,12 @@
 // Per-sample cost of the signal-processing models on their own, at the rates they run at.
 // The whole-processor figures per stereo frame come from `velq-cli bench`.
-#include "dsp/BaxandallEq.h"
-#include "dsp/CreamModel.h"
-#include "dsp/GritLabModel.h"
-#include "dsp/LegacyGrit.h"
-#include "dsp/SaturationSide.h"
-#include "dsp/VintageShelf.h"
-#include "dsp/VuNeedleModel.h"
+#include "dsp/eq/BaxandallEq.h"
+#include "dsp/meter/VuNeedleModel.h"
+#include "dsp/saturation/SaturationSide.h"
+#include "dsp/saturation/VintageShelf.h"
+#include "dsp/saturation/cream/CreamModel.h"
+#include "dsp/saturation/grit/GritLabModel.h"
+#include "dsp/saturation/grit/LegacyGrit.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>

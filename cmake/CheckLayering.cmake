@@ -1,8 +1,9 @@
 # Dependencies run one way. Each folder may include its own headers and those of the layers
 # below it, never those above:
 #
-#   source/dsp, source/state  <-  source/processor  <-  source/presets  <-  source/widgets
-#     <-  source/vu  <-  source/editor  <-  tools/, benchmarks/
+#   source/dsp (with its sub-folders), source/state, source/diagnostics  <-  source/processor
+#     <-  source/presets  <-  source/widgets  <-  source/vu  <-  source/editor
+#     <-  tools/, benchmarks/
 #
 # The exceptions are the two ties the design makes on purpose, listed below. (Two more ties
 # need no exception: the meter's constructor takes the processor, which runs downwards, and
@@ -20,6 +21,7 @@ endif()
 
 set(_velq_layer_rank_dsp 0)
 set(_velq_layer_rank_state 0)
+set(_velq_layer_rank_diagnostics 0)
 set(_velq_layer_rank_processor 1)
 set(_velq_layer_rank_presets 2)
 set(_velq_layer_rank_widgets 3)

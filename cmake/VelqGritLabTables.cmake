@@ -1,7 +1,8 @@
 # The Grit lab branch tables live as float32 little-endian data beside the DSP sources.
 # The build turns the committed data file into an array of words and links it into the
 # given target; tools/gritlab/generate_gritlab_tables.py regenerates the data file.
-set(VELQ_GRITLAB_TABLE_FILE "${CMAKE_CURRENT_LIST_DIR}/../source/dsp/GritLabTables.bin")
+set(VELQ_GRITLAB_TABLE_FILE
+    "${CMAKE_CURRENT_LIST_DIR}/../source/dsp/saturation/grit/GritLabTables.bin")
 set(VELQ_GRITLAB_TABLE_GENERATOR
     "${CMAKE_CURRENT_LIST_DIR}/../tools/gritlab/generate_gritlab_tables.py")
 set(_velq_embed_words_script "${CMAKE_CURRENT_LIST_DIR}/VelqEmbedWords.cmake")
@@ -34,7 +35,8 @@ if(VELQ_SYSTEM_PYTHON AND (VELQ_BUILD_TESTS OR NOT DEFINED VELQ_BUILD_TESTS))
         COMMAND "${VELQ_SYSTEM_PYTHON}" "${VELQ_GRITLAB_TABLE_GENERATOR}" "${_regenerated}")
     add_test(NAME gritlab_tables_match_generator
         COMMAND "${CMAKE_COMMAND}" -E compare_files "${_regenerated}" "${VELQ_GRITLAB_TABLE_FILE}")
-    set_tests_properties(gritlab_tables_regenerate PROPERTIES FIXTURES_SETUP gritlab_regenerated)
+    set_tests_properties(gritlab_tables_regenerate PROPERTIES
+        FIXTURES_SETUP gritlab_regenerated LABELS unit)
     set_tests_properties(gritlab_tables_match_generator PROPERTIES
-        FIXTURES_REQUIRED gritlab_regenerated)
+        FIXTURES_REQUIRED gritlab_regenerated LABELS unit)
 endif()

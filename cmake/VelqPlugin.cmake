@@ -1,4 +1,6 @@
-# The plug-in target "VELQ" (JUCE's shared code) and its format wrappers.
+# The plug-in: its identity for hosts, its formats and its sources. JUCE compiles everything
+# into the shared-code target "VELQ", which each format wrapper (VELQ_VST3, VELQ_LV2,
+# VELQ_Standalone, and VELQ_AU on macOS) links.
 set(VELQ_FORMATS VST3 LV2 Standalone)
 if(APPLE)
     list(APPEND VELQ_FORMATS AU)
@@ -34,39 +36,21 @@ if(APPLE)
     # The native needle layer holds its views weakly and its layers under ARC.
     set_source_files_properties(${VELQ_MAC_SOURCES} PROPERTIES
         COMPILE_OPTIONS "-fobjc-arc" SKIP_UNITY_BUILD_INCLUSION ON)
+    target_link_libraries(VELQ PRIVATE "-framework CoreVideo" "-framework QuartzCore")
 endif()
 target_sources(VELQ PRIVATE ${VELQ_SOURCES})
 target_include_directories(VELQ PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
+# Debian's JUCE replaces the LV2 URI with the plug-in name unless the macro reaches the
+# compiler directly.
+target_compile_definitions(VELQ PUBLIC
+    JucePlugin_LV2URI="${VELQ_LV2_URI}"
+    VELQ_VERSION_STRING="${VELQ_VERSION}")
+
+include(VelqJuceOptions)
+velq_use_juce_modules(VELQ)
+
 include(VelqGritLabTables)
 velq_embed_gritlab_tables(VELQ)
-
-# Debian's JUCE replaces the LV2 URI with the plug-in name unless the macro
-# reaches the compiler directly.
-target_compile_definitions(VELQ
-    PUBLIC
-        JucePlugin_LV2URI="${VELQ_LV2_URI}"
-        VELQ_VERSION_STRING="${VELQ_VERSION}"
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_USE_FLAC=0
-        JUCE_USE_OGGVORBIS=0
-        JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0
-        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
-
-target_link_libraries(VELQ
-    PRIVATE
-        juce::juce_audio_utils
-        juce::juce_dsp
-        juce::juce_gui_extra
-    PUBLIC
-        juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags)
-
-if(APPLE)
-    target_link_libraries(VELQ PRIVATE "-framework CoreVideo" "-framework QuartzCore")
-endif()
 
 if(VELQ_HAS_RESOURCES)
     target_link_libraries(VELQ PRIVATE VelqBinaryData)
@@ -78,49 +62,12 @@ set_target_properties(VELQ PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 file(GLOB _velq_juce_module_sources "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.mm")
 set_source_files_properties(${_velq_juce_module_sources} TARGET_DIRECTORY VELQ
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# velq-cli's bench hosts LV2 plug-ins beside VELQ. Only the hosting module's own files
-# need the switch (it adds the LV2PluginFormat class and the lilv it builds on), so the
-# rest of the shared code compiles exactly as before.
-set_source_files_properties(
-    "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp"
-    "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp"
-    TARGET_DIRECTORY VELQ PROPERTIES COMPILE_DEFINITIONS JUCE_PLUGINHOST_LV2=1)
-velq_build_bundled_lv2_libraries_without_ubsan(VELQ)
 
-# The sanitizer's runtime comes with the host program that loads a plug-in module, so a
-# sanitizer build's modules leave its symbols undefined (JUCE links them --no-undefined).
-if(VELQ_SANITIZE)
-    foreach(format VST3 LV2)
-        target_link_options(VELQ_${format} PRIVATE "-Wl,-z,undefs")
-    endforeach()
-endif()
+velq_leave_sanitizer_runtime_to_the_host(VELQ_VST3 VELQ_LV2)
 
-# Helper for every executable that reuses the plug-in's compiled code (tests, CLI,
-# benchmarks): JUCE is compiled once, inside VELQ.
-function(velq_link_shared_code target)
-    target_link_libraries(${target} PRIVATE VELQ)
-    target_include_directories(${target} PRIVATE
-        $<TARGET_PROPERTY:VELQ,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target} PRIVATE
-        $<TARGET_PROPERTY:VELQ,COMPILE_DEFINITIONS>)
-    if(VELQ_HAS_RESOURCES)
-        target_include_directories(${target} PRIVATE
-            $<TARGET_PROPERTY:VelqBinaryData,INTERFACE_INCLUDE_DIRECTORIES>)
-    endif()
-endfunction()
+include(VelqSharedCode)
+include(VelqBundleLicences)
+velq_copy_licences_into_bundles()
 
 # Installation layout: per-user plug-in folders, as hosts on Linux scan them.
 include(GNUInstallDirs)
-
-# Licence texts travel inside each bundle: ours, and those of the embedded fonts.
-set(VELQ_BUNDLE_LICENCES "${PROJECT_SOURCE_DIR}/LICENSE" ${VELQ_FONT_LICENCES})
-set(_velq_vst3_resources "$<TARGET_FILE_DIR:VELQ_VST3>/../Resources/licences")
-set(_velq_lv2_resources "$<TARGET_FILE_DIR:VELQ_LV2>/licences")
-add_custom_command(TARGET VELQ_VST3 POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${_velq_vst3_resources}"
-    COMMAND ${CMAKE_COMMAND} -E copy ${VELQ_BUNDLE_LICENCES} "${_velq_vst3_resources}"
-    VERBATIM)
-add_custom_command(TARGET VELQ_LV2 POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${_velq_lv2_resources}"
-    COMMAND ${CMAKE_COMMAND} -E copy ${VELQ_BUNDLE_LICENCES} "${_velq_lv2_resources}"
-    VERBATIM)

@@ -50,3 +50,13 @@ function(velq_build_bundled_lv2_libraries_without_ubsan target)
             TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
     endif()
 endfunction()
+
+# The sanitizer's runtime comes with the host program that loads a plug-in module, so a
+# sanitizer build's modules leave its symbols undefined (JUCE links them --no-undefined).
+function(velq_leave_sanitizer_runtime_to_the_host)
+    if(VELQ_SANITIZE)
+        foreach(module IN LISTS ARGN)
+            target_link_options(${module} PRIVATE "-Wl,-z,undefs")
+        endforeach()
+    endif()
+endfunction()

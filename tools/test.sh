@@ -19,7 +19,7 @@ ccache --show-stats 2>/dev/null | grep -iE "^(cache hit|hits|misses)" || true
 # bundled LV2 libraries run under the sanitizers too.
 sanitized_build asanO0 -DVELQ_SANITIZE=address,undefined -DVELQ_SANITIZE_OPTIMISATION=-O0 \
     -DVELQ_SANITIZE_HOST_TESTS=ON -- \
-    velq_tests velq-cli velq_fuzz_replay velq_host_tests velq_lilv_test
+    velq_tests velq_e2e_tests velq-cli velq_fuzz_replay velq_host_tests velq_lilv_test
 (cd "$build_dir-asanO0" && ctest --output-on-failure -j "$jobs" --timeout 900)
 
 sanitized_build tsan -DVELQ_SANITIZE=thread -DVELQ_THREAD_TESTS_ONLY=ON \

@@ -1,8 +1,5 @@
 #include "editor/LinkGroup.h"
 
-#include "editor/SideControls.h"
-#include "processor/ParameterLayout.h"
-
 namespace velq::editor
 {
 namespace
@@ -10,9 +7,9 @@ namespace
 juce::StringArray suffixesOf(LinkGroup group)
 {
     juce::StringArray suffixes;
-    for (const auto& knob : sideKnobs())
-        if (knob.group == group)
-            suffixes.add(knob.idBase);
+    for (const auto& parameter : sideParameters)
+        if (parameter.linkGroup == group)
+            suffixes.add(parameter.id);
     return suffixes;
 }
 } // namespace
@@ -26,14 +23,14 @@ const juce::StringArray& linkGroupSuffixes(LinkGroup group)
 
 const char* linkParameterId(LinkGroup group)
 {
-    return group == LinkGroup::eq ? ids::eqLink : ids::satLink;
+    return globalParameters[(size_t)linkSwitchOf(group)].id;
 }
 
 std::optional<LinkGroup> linkGroupOf(const juce::String& suffix)
 {
-    for (const auto& knob : sideKnobs())
-        if (suffix == knob.idBase)
-            return knob.group;
+    for (const auto& parameter : sideParameters)
+        if (suffix == parameter.id)
+            return parameter.linkGroup;
     return std::nullopt;
 }
 } // namespace velq::editor

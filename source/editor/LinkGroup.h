@@ -1,17 +1,16 @@
 #pragma once
 
+#include "processor/ParameterLayout.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
 
 namespace velq::editor
 {
-/** The side knobs that follow each other while their group is linked. */
-enum class LinkGroup
-{
-    eq,  // LowGain, LowFreq, HighGain, HighFreq; switched by "eqLink"
-    sat, // Drive, Mix, OutputTrim; switched by "satLink"
-};
+/** The side knobs that follow each other while their group is linked; which parameters
+    belong to a group is declared once, in the parameter table (sideParameters). */
+using LinkGroup = velq::LinkGroup;
 
 /** The parameter base names of a group, in the order the knobs are rebound. */
 const juce::StringArray& linkGroupSuffixes(LinkGroup group);

@@ -22,24 +22,30 @@ const std::array<SideKnobDescription, sideKnobCount>& sideKnobs()
     const auto* large = &flags::largeCreamKnob;
     const auto* small = &flags::smallCreamKnob;
     const auto* combo = &flags::knobCombo;
-    // clang-format off
-    static const std::array<SideKnobDescription, sideKnobCount> table{{
-        {&S::lowGain, &S::lowGainAttachment, ids::lowGain, large, nullptr, decibelText, 0.0,
-         LinkGroup::eq, Engraving::scaleWithEnds, {{{21, 508, 176, 176}, {216, 508, 176, 176}}}},
-        {&S::lowFreq, &S::lowFreqAttachment, ids::lowFreq, combo, &ui::lowFreqLabels, nullptr,
-         0.0, LinkGroup::eq, Engraving::steps, {{{56, 385, 106, 106}, {251, 385, 106, 106}}}},
-        {&S::highGain, &S::highGainAttachment, ids::highGain, large, nullptr, decibelText, 0.0,
-         LinkGroup::eq, Engraving::scaleWithEnds, {{{21, 72, 176, 176}, {216, 72, 176, 176}}}},
-        {&S::highFreq, &S::highFreqAttachment, ids::highFreq, combo, &ui::highFreqLabels, nullptr,
-         0.0, LinkGroup::eq, Engraving::steps, {{{56, 265, 106, 106}, {251, 265, 106, 106}}}},
-        {&S::drive, &S::driveAttachment, ids::drive, large, nullptr, decibelText, 0.0,
-         LinkGroup::sat, Engraving::scale, {{{435, 332, 176, 176}, {631, 332, 176, 176}}}},
-        {&S::mix, &S::mixAttachment, ids::mix, small, nullptr, percentText, 100.0,
-         LinkGroup::sat, Engraving::none, {{{427, 530, 106, 106}, {623, 530, 106, 106}}}},
-        {&S::outputTrim, &S::outputTrimAttachment, ids::outputTrim, small, nullptr, decibelText,
-         0.0, LinkGroup::sat, Engraving::none, {{{513, 530, 106, 106}, {709, 530, 106, 106}}}},
-    }};
-    // clang-format on
+    static const auto table = [=]
+    {
+        // clang-format off
+        std::array<SideKnobDescription, sideKnobCount> rows{{
+            {&S::lowGain, &S::lowGainAttachment, ids::lowGain, large, nullptr, decibelText, 0.0,
+             Engraving::scaleWithEnds, {{{21, 508, 176, 176}, {216, 508, 176, 176}}}},
+            {&S::lowFreq, &S::lowFreqAttachment, ids::lowFreq, combo, &ui::lowFreqLabels, nullptr,
+             0.0, Engraving::steps, {{{56, 385, 106, 106}, {251, 385, 106, 106}}}},
+            {&S::highGain, &S::highGainAttachment, ids::highGain, large, nullptr, decibelText, 0.0,
+             Engraving::scaleWithEnds, {{{21, 72, 176, 176}, {216, 72, 176, 176}}}},
+            {&S::highFreq, &S::highFreqAttachment, ids::highFreq, combo, &ui::highFreqLabels, nullptr,
+             0.0, Engraving::steps, {{{56, 265, 106, 106}, {251, 265, 106, 106}}}},
+            {&S::drive, &S::driveAttachment, ids::drive, large, nullptr, decibelText, 0.0,
+             Engraving::scale, {{{435, 332, 176, 176}, {631, 332, 176, 176}}}},
+            {&S::mix, &S::mixAttachment, ids::mix, small, nullptr, percentText, 100.0,
+             Engraving::none, {{{427, 530, 106, 106}, {623, 530, 106, 106}}}},
+            {&S::outputTrim, &S::outputTrimAttachment, ids::outputTrim, small, nullptr, decibelText,
+             0.0, Engraving::none, {{{513, 530, 106, 106}, {709, 530, 106, 106}}}},
+        }};
+        // clang-format on
+        for (auto& row : rows)
+            row.group = *linkGroupOf(row.idBase);
+        return rows;
+    }();
     return table;
 }
 

@@ -62,9 +62,9 @@ struct SideKnobDescription
     const juce::StringArray* steps;    // labels of a stepped knob; nullptr for a continuous one
     juce::String (*valueText)(double); // text of a continuous knob's value
     double resetValue;                 // double-click value of a continuous knob
-    LinkGroup group;
     Engraving engraving;
     std::array<juce::Rectangle<int>, 2> bounds; // design units on the rack, side "a" then "b"
+    LinkGroup group{};                          // from the parameter table, by idBase
 };
 
 /** Every knob of a side, indexed by SideKnob. */

@@ -38,13 +38,19 @@ void setFlag(juce::Component& component, const juce::Identifier& flag)
 {
     component.getProperties().set(flag, true);
 }
+
+/** A half of a mode switch: "l/r" or "m/s". */
+juce::String modeText(int index)
+{
+    return velq::choices::lowerCase(velq::choices::modes())[index];
+}
 } // namespace
 
 //==============================================================================
 VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
     : juce::AudioProcessorEditor(p), screenFit(*this), processor(p), presetManager(p.apvts),
-      presetBrowser(presetManager), rack(*this), eqModeSwitch("l/r", "m/s"),
-      satModeSwitch("l/r", "m/s"),
+      presetBrowser(presetManager), rack(*this), eqModeSwitch(modeText(0), modeText(1)),
+      satModeSwitch(modeText(0), modeText(1)),
       needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}},
       linkedSides(p.apvts, pointer, undoableEdits), readouts(*this, pointer),
       musicalParameterIds(velq::parameterIdsWhere(false)), editHistory(p.apvts, musicalParameterIds)
@@ -189,8 +195,9 @@ void VelqAudioProcessorEditor::configureTopBar()
     satModeSwitch.getHalf(0).setTitle("Saturation left/right");
     satModeSwitch.getHalf(1).setTitle("Saturation mid/side");
 
-    osRealtimeBox.addItemList({"realtime off", "realtime 2x", "realtime 4x", "realtime 8x"}, 1);
-    osRenderBox.addItemList({"render off", "render 2x", "render 4x", "render 8x"}, 1);
+    osRealtimeBox.addItemList(velq::choices::lowerCase(velq::choices::oversampling(), "realtime "),
+                              1);
+    osRenderBox.addItemList(velq::choices::lowerCase(velq::choices::oversampling(), "render "), 1);
 }
 
 void VelqAudioProcessorEditor::registerHelpTexts()
@@ -363,7 +370,7 @@ void VelqAudioProcessorEditor::configureSide(SideControls& side, int sideIndex)
             slider.setChangeNotificationOnlyOnRelease(true);
         }
     }
-    side.satTypeBox.addItemList({"cream", "grit"}, 1);
+    side.satTypeBox.addItemList(velq::choices::lowerCase(velq::choices::saturationTypes()), 1);
 
     auto& state = processor.apvts;
     const auto id = [sideIndex](const char* base) { return velq::ids::side(sideIndex, base); };

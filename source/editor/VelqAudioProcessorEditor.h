@@ -1,7 +1,7 @@
 #pragma once
 
+#include "diagnostics/FrameLog.h"
 #include "editor/EditHistory.h"
-#include "editor/FrameLog.h"
 #include "editor/LinkGroup.h"
 #include "editor/LinkedSides.h"
 #include "editor/PointerProbe.h"
@@ -138,7 +138,6 @@ public:
     juce::String getPresetButtonText() const { return presetButton.getButtonText(); }
     bool isBypassedForDisplay() const noexcept { return bypassedForDisplay; }
     bool hasFrameLog() const noexcept { return frameLog != nullptr; }
-    velq::editor::PresetBrowser& getPresetBrowser() noexcept { return presetBrowser; }
     velq::editor::EditHistory& getEditHistory() noexcept { return editHistory; }
 
     //==========================================================================
@@ -170,7 +169,6 @@ public:
         to the desktop's. */
     void usePointerProbe(std::unique_ptr<velq::editor::PointerProbe> probe);
     velq::editor::LinkedSides& getLinkedSides() noexcept { return linkedSides; }
-    velq::editor::ReadoutController& getReadouts() noexcept { return readouts; }
 
 private:
     //==========================================================================

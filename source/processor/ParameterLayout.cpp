@@ -54,7 +54,27 @@ const juce::StringArray& saturationTypes()
     static const juce::StringArray items{"Cream", "Grit"};
     return items;
 }
+
+juce::StringArray lowerCase(const juce::StringArray& items, const juce::String& prefix)
+{
+    juce::StringArray texts;
+    for (const auto& item : items)
+        texts.add(prefix + item.toLowerCase());
+    return texts;
+}
 } // namespace choices
+
+int oversamplerSlotForChoice(int index)
+{
+    const auto lastSlot = choices::oversampling().size() - 2; // every item but "Off"
+    return index <= 0 ? -1 : juce::jmin(index - 1, lastSlot);
+}
+
+int frequencyIndex(int choice)
+{
+    static_assert(lowShelfFrequenciesHz.size() == highShelfFrequenciesHz.size());
+    return juce::jlimit(0, (int)lowShelfFrequenciesHz.size() - 1, choice);
+}
 
 namespace
 {

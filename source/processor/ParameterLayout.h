@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace velq
@@ -86,7 +87,18 @@ const juce::StringArray& oversampling();
 const juce::StringArray& lowFrequencies();
 const juce::StringArray& highFrequencies();
 const juce::StringArray& saturationTypes();
+
+/** Items as the faceplate writes them: in lower case, after an optional prefix
+    ("Off" with "realtime " reads "realtime off"). */
+juce::StringArray lowerCase(const juce::StringArray& items, const juce::String& prefix = {});
 } // namespace choices
+
+/** Oversampling choice index -> oversampler slot: "Off" (or less) is no slot (-1), then
+    2x, 4x and 8x are slots 0, 1 and 2. */
+int oversamplerSlotForChoice(int index);
+
+/** A shelf-frequency choice index kept within the frequency tables. */
+int frequencyIndex(int choice);
 
 /** Global parameters in creation order; the enumerator is the row of globalParameters. */
 enum class GlobalParameter
@@ -104,6 +116,19 @@ enum class GlobalParameter
     bypass,
     vintage
 };
+
+/** Side "b" runs with side "a"'s values of a group's parameters while the group is linked. */
+enum class LinkGroup
+{
+    eq,  // the shelves' gains and frequencies; switched by "eqLink"
+    sat, // drive, mix and output trim; switched by "satLink"
+};
+
+/** The switch that links a group. */
+constexpr GlobalParameter linkSwitchOf(LinkGroup group)
+{
+    return group == LinkGroup::eq ? GlobalParameter::eqLink : GlobalParameter::satLink;
+}
 
 /** Parameters each side has, in creation order; the enumerator is the row of sideParameters. */
 enum class SideParameter
@@ -132,6 +157,9 @@ template <typename Which> struct ParameterDefinition
     int versionHint;
     /** How the plug-in runs rather than how it sounds: left out of presets and undo. */
     bool workflow;
+    /** A side's parameter that follows side "a" while its group is linked; none for "SatType"
+        and the global parameters. */
+    std::optional<LinkGroup> linkGroup;
 };
 
 namespace parametertables
@@ -139,38 +167,40 @@ namespace parametertables
 using K = ParameterKind;
 using G = GlobalParameter;
 using S = SideParameter;
+using L = LinkGroup;
+constexpr std::nullopt_t none = std::nullopt;
 constexpr auto lowFreqDefault = (float)defaultLowFreqIndex;
 constexpr auto highFreqDefault = (float)defaultHighFreqIndex;
 
 // clang-format off
 inline constexpr std::array<ParameterDefinition<GlobalParameter>, 12> globalParameters{{
-//   which          id               name           kind           min     max    items                  default version workflow
-    {G::eqMode,     ids::eqMode,     "EQ Mode",     K::choice,     0.0f,   0.0f,  choices::modes,        0.0f,   0,      false},
-    {G::satMode,    ids::satMode,    "Sat Mode",    K::choice,     0.0f,   0.0f,  choices::modes,        0.0f,   0,      false},
-    {G::osRealtime, ids::osRealtime, "Realtime OS", K::choice,     0.0f,   0.0f,  choices::oversampling, 1.0f,   0,      true},
-    {G::osRender,   ids::osRender,   "Render OS",   K::choice,     0.0f,   0.0f,  choices::oversampling, 2.0f,   0,      true},
-    {G::inputTrim,  ids::inputTrim,  "Input",       K::continuous, -12.0f, 12.0f, nullptr,               0.0f,   0,      false},
-    {G::autoGain,   ids::autoGain,   "Autogain",    K::toggle,     0.0f,   0.0f,  nullptr,               1.0f,   0,      false},
-    {G::eqBypass,   ids::eqBypass,   "EQ In",       K::toggle,     0.0f,   0.0f,  nullptr,               0.0f,   1,      true},
-    {G::satBypass,  ids::satBypass,  "Sat In",      K::toggle,     0.0f,   0.0f,  nullptr,               0.0f,   1,      true},
-    {G::eqLink,     ids::eqLink,     "EQ Link",     K::toggle,     0.0f,   0.0f,  nullptr,               1.0f,   0,      false},
-    {G::satLink,    ids::satLink,    "Sat Link",    K::toggle,     0.0f,   0.0f,  nullptr,               1.0f,   0,      false},
-    {G::bypass,     ids::bypass,     "Bypass",      K::toggle,     0.0f,   0.0f,  nullptr,               0.0f,   0,      true},
-    {G::vintage,    ids::vintage,    "Vintage",     K::toggle,     0.0f,   0.0f,  nullptr,               0.0f,   0,      false},
+//   which          id               name           kind           min     max    items                  default version workflow link
+    {G::eqMode,     ids::eqMode,     "EQ Mode",     K::choice,     0.0f,   0.0f,  choices::modes,        0.0f,   0,      false,   none},
+    {G::satMode,    ids::satMode,    "Sat Mode",    K::choice,     0.0f,   0.0f,  choices::modes,        0.0f,   0,      false,   none},
+    {G::osRealtime, ids::osRealtime, "Realtime OS", K::choice,     0.0f,   0.0f,  choices::oversampling, 1.0f,   0,      true,    none},
+    {G::osRender,   ids::osRender,   "Render OS",   K::choice,     0.0f,   0.0f,  choices::oversampling, 2.0f,   0,      true,    none},
+    {G::inputTrim,  ids::inputTrim,  "Input",       K::continuous, -12.0f, 12.0f, nullptr,               0.0f,   0,      false,   none},
+    {G::autoGain,   ids::autoGain,   "Autogain",    K::toggle,     0.0f,   0.0f,  nullptr,               1.0f,   0,      false,   none},
+    {G::eqBypass,   ids::eqBypass,   "EQ In",       K::toggle,     0.0f,   0.0f,  nullptr,               0.0f,   1,      true,    none},
+    {G::satBypass,  ids::satBypass,  "Sat In",      K::toggle,     0.0f,   0.0f,  nullptr,               0.0f,   1,      true,    none},
+    {G::eqLink,     ids::eqLink,     "EQ Link",     K::toggle,     0.0f,   0.0f,  nullptr,               1.0f,   0,      false,   none},
+    {G::satLink,    ids::satLink,    "Sat Link",    K::toggle,     0.0f,   0.0f,  nullptr,               1.0f,   0,      false,   none},
+    {G::bypass,     ids::bypass,     "Bypass",      K::toggle,     0.0f,   0.0f,  nullptr,               0.0f,   0,      true,    none},
+    {G::vintage,    ids::vintage,    "Vintage",     K::toggle,     0.0f,   0.0f,  nullptr,               0.0f,   0,      false,   none},
 }};
 
 // Created for side "a", then for side "b": the identifier is the side prefix and the base
 // (ids::sidePrefixes), the name the side label and the suffix (ids::sideLabels).
 inline constexpr std::array<ParameterDefinition<SideParameter>, 8> sideParameters{{
-//   which          id               suffix         kind           min     max     items                     default          version workflow
-    {S::lowGain,    ids::lowGain,    " LF",         K::continuous, -6.0f,  6.0f,   nullptr,                  0.0f,            0,      false},
-    {S::lowFreq,    ids::lowFreq,    " LF Freq",    K::choice,     0.0f,   0.0f,   choices::lowFrequencies,  lowFreqDefault,  0,      false},
-    {S::highGain,   ids::highGain,   " HF",         K::continuous, -6.0f,  6.0f,   nullptr,                  0.0f,            0,      false},
-    {S::highFreq,   ids::highFreq,   " HF Freq",    K::choice,     0.0f,   0.0f,   choices::highFrequencies, highFreqDefault, 0,      false},
-    {S::drive,      ids::drive,      " Drive",      K::continuous, 0.0f,   18.0f,  nullptr,                  0.0f,            0,      false},
-    {S::satType,    ids::satType,    " Type",       K::choice,     0.0f,   0.0f,   choices::saturationTypes, 0.0f,            0,      false},
-    {S::mix,        ids::mix,        " Mix",        K::continuous, 0.0f,   100.0f, nullptr,                  100.0f,          0,      false},
-    {S::outputTrim, ids::outputTrim, " Output",     K::continuous, -16.0f, 16.0f,  nullptr,                  0.0f,            0,      false},
+//   which          id               suffix         kind           min     max     items                     default          version workflow link
+    {S::lowGain,    ids::lowGain,    " LF",         K::continuous, -6.0f,  6.0f,   nullptr,                  0.0f,            0,      false,   L::eq},
+    {S::lowFreq,    ids::lowFreq,    " LF Freq",    K::choice,     0.0f,   0.0f,   choices::lowFrequencies,  lowFreqDefault,  0,      false,   L::eq},
+    {S::highGain,   ids::highGain,   " HF",         K::continuous, -6.0f,  6.0f,   nullptr,                  0.0f,            0,      false,   L::eq},
+    {S::highFreq,   ids::highFreq,   " HF Freq",    K::choice,     0.0f,   0.0f,   choices::highFrequencies, highFreqDefault, 0,      false,   L::eq},
+    {S::drive,      ids::drive,      " Drive",      K::continuous, 0.0f,   18.0f,  nullptr,                  0.0f,            0,      false,   L::sat},
+    {S::satType,    ids::satType,    " Type",       K::choice,     0.0f,   0.0f,   choices::saturationTypes, 0.0f,            0,      false,   none},
+    {S::mix,        ids::mix,        " Mix",        K::continuous, 0.0f,   100.0f, nullptr,                  100.0f,          0,      false,   L::sat},
+    {S::outputTrim, ids::outputTrim, " Output",     K::continuous, -16.0f, 16.0f,  nullptr,                  0.0f,            0,      false,   L::sat},
 }};
 // clang-format on
 } // namespace parametertables

@@ -57,4 +57,11 @@ float RawParameterValues::get(SideParameter which, int side) const noexcept
     return sides[(size_t)side][(size_t)which].read();
 }
 
+float RawParameterValues::getLinked(SideParameter which, int side) const noexcept
+{
+    const auto& group = sideParameters[(size_t)which].linkGroup;
+    const bool followsSideA = side == 1 && group.has_value() && isOn(linkSwitchOf(*group));
+    return get(which, followsSideA ? 0 : side);
+}
+
 } // namespace velq

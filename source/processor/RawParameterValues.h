@@ -35,6 +35,14 @@ public:
     int choiceIndex(GlobalParameter which) const noexcept { return (int)get(which); }
     int choiceIndex(SideParameter which, int side) const noexcept { return (int)get(which, side); }
 
+    /** The value a side runs with: side "b" reads side "a"'s value while the parameter's link
+        group is linked. */
+    float getLinked(SideParameter which, int side) const noexcept;
+    int linkedChoiceIndex(SideParameter which, int side) const noexcept
+    {
+        return (int)getLinked(which, side);
+    }
+
 private:
     struct Slot
     {

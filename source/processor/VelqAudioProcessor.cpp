@@ -3,8 +3,8 @@
 #include "editor/VelqAudioProcessorEditor.h"
 
 #include "ProcessorState.h"
-#include "dsp/MidSideCoder.h"
-#include "dsp/SampleSanitiser.h"
+#include "dsp/chain/MidSideCoder.h"
+#include "dsp/chain/SampleSanitiser.h"
 
 #include <cmath>
 
@@ -12,17 +12,6 @@ namespace
 {
 using velq::GlobalParameter;
 using velq::SideParameter;
-
-int frequencyIndex(int choice)
-{
-    return juce::jlimit(0, 7, choice);
-}
-
-/** Oversampling choice index -> slot: "Off" (or less) is no slot, else 2x/4x/8x. */
-int oversamplerSlotForChoice(int index)
-{
-    return index <= 0 ? -1 : juce::jmin(index - 1, 2);
-}
 
 float decibelsToGainOrZero(float decibels)
 {
@@ -122,19 +111,17 @@ VelqAudioProcessor::Configuration VelqAudioProcessor::readWantedConfiguration() 
     wanted.satBypass = raw.isOn(GlobalParameter::satBypass);
     wanted.vintage = raw.isOn(GlobalParameter::vintage);
 
-    const bool eqLinked = raw.isOn(GlobalParameter::eqLink);
-    for (int s = 0; s < 2; ++s)
+    for (int s = 0; s < velq::numSides; ++s)
     {
-        const auto frequencySource = (eqLinked && s == 1) ? 0 : s;
-        wanted.satType[(size_t)s] = raw.choiceIndex(SideParameter::satType, s);
+        wanted.satType[(size_t)s] = raw.linkedChoiceIndex(SideParameter::satType, s);
         wanted.lowFreqIndex[(size_t)s] =
-            frequencyIndex(raw.choiceIndex(SideParameter::lowFreq, frequencySource));
+            velq::frequencyIndex(raw.linkedChoiceIndex(SideParameter::lowFreq, s));
         wanted.highFreqIndex[(size_t)s] =
-            frequencyIndex(raw.choiceIndex(SideParameter::highFreq, frequencySource));
+            velq::frequencyIndex(raw.linkedChoiceIndex(SideParameter::highFreq, s));
     }
 
     const auto osChoice = isNonRealtime() ? GlobalParameter::osRender : GlobalParameter::osRealtime;
-    wanted.oversamplerSlot = oversamplerSlotForChoice(raw.choiceIndex(osChoice));
+    wanted.oversamplerSlot = velq::oversamplerSlotForChoice(raw.choiceIndex(osChoice));
     return wanted;
 }
 
@@ -370,12 +357,11 @@ void VelqAudioProcessor::applyBypassCrossfade(juce::AudioBuffer<float>& buffer, 
 
 void VelqAudioProcessor::updateFilters()
 {
-    const bool linked = raw.isOn(GlobalParameter::eqLink);
     for (size_t s = 0; s < sideFilters.size(); ++s)
     {
-        const auto source = (linked && s == 1) ? 0 : (int)s;
         sideFilters[s].eq.setTargets(
-            raw.get(SideParameter::lowGain, source), raw.get(SideParameter::highGain, source),
+            raw.getLinked(SideParameter::lowGain, (int)s),
+            raw.getLinked(SideParameter::highGain, (int)s),
             (double)velq::lowShelfFrequenciesHz[(size_t)applied.lowFreqIndex[s]],
             (double)velq::highShelfFrequenciesHz[(size_t)applied.highFreqIndex[s]],
             hostSampleRate); // the EQ runs at the host rate
@@ -406,9 +392,8 @@ void VelqAudioProcessor::processSaturationStage(float* left, float* right, int n
 
 velq::SaturationSettings VelqAudioProcessor::readSaturationSettings(int side) const
 {
-    const auto source = (side == 1 && raw.isOn(GlobalParameter::satLink)) ? 0 : side;
-    return {raw.get(SideParameter::drive, source), raw.get(SideParameter::mix, source),
-            raw.get(SideParameter::outputTrim, source), raw.isOn(GlobalParameter::autoGain)};
+    return {raw.getLinked(SideParameter::drive, side), raw.getLinked(SideParameter::mix, side),
+            raw.getLinked(SideParameter::outputTrim, side), raw.isOn(GlobalParameter::autoGain)};
 }
 
 void VelqAudioProcessor::setSideTargets(int side)

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "FrameLogAudio.h"
 #include "ParameterLayout.h"
 #include "RawParameterValues.h"
-#include "dsp/BaxandallEq.h"
-#include "dsp/LatencyAlignedBypass.h"
-#include "dsp/ReconfigurationFade.h"
-#include "dsp/SaturationSide.h"
-#include "dsp/VuNeedleModel.h"
+#include "diagnostics/FrameLogAudio.h"
+#include "dsp/chain/LatencyAlignedBypass.h"
+#include "dsp/chain/ReconfigurationFade.h"
+#include "dsp/eq/BaxandallEq.h"
+#include "dsp/meter/VuNeedleModel.h"
+#include "dsp/saturation/SaturationSide.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>

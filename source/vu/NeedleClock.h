@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DisplayLink.h"
-#include "FrameLogNeedle.h"
 #include "NeedleGeometry.h"
+#include "diagnostics/FrameLogNeedle.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -7,6 +7,8 @@
 #include "widgets/StyleFlags.h"
 #include "widgets/VelqSwitch.h"
 
+#include "processor/ParameterLayout.h"
+
 namespace velq::ui::hardwareLook
 {
 
@@ -190,6 +192,13 @@ void drawLeverBar(juce::Graphics& g, float labelWidth, float h)
     g.fillRoundedRectangle(labelWidth + 8.0f, h / 2.0f - 1.5f, 35.0f, 3.0f, 1.5f);
 }
 
+/** "cream" and "grit", the selector's rows. */
+const juce::StringArray& saturationTypeLabels()
+{
+    static const auto labels = velq::choices::lowerCase(velq::choices::saturationTypes());
+    return labels;
+}
+
 void drawSelectorLabel(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
 {
     g.setColour(ink);
@@ -203,7 +212,7 @@ void drawSatTypeSelectorButton(juce::Graphics& g, juce::Button& button, bool dow
     const auto h = static_cast<float>(button.getHeight());
     const auto labelWidth = juce::jmin(w, 60.0f);
     const bool gritSelected = button.getToggleState();
-    const char* labels[] = {"cream", "grit"};
+    const auto& labels = saturationTypeLabels();
 
     for (int row = 0; row < 2; ++row)
     {
@@ -279,7 +288,7 @@ void drawKnobComboBox(juce::Graphics& g, juce::ComboBox& box)
 void drawSatTypeSelectorCombo(juce::Graphics& g, juce::ComboBox& box)
 {
     const auto index = box.getSelectedItemIndex();
-    const char* labels[] = {"cream", "grit"};
+    const auto& labels = saturationTypeLabels();
 
     for (int row = 0; row < 2; ++row)
     {

@@ -4,7 +4,7 @@
 // The output must stay finite and bounded whatever the script does.
 #include "FuzzTarget.h"
 
-#include "dsp/SampleSanitiser.h"
+#include "dsp/chain/SampleSanitiser.h"
 #include "processor/VelqAudioProcessor.h"
 
 #include <array>

@@ -40,7 +40,8 @@ BRANCHES = (
      (0.000693746, 0.00196294, 0.184136, -0.0894905, -1.15889, -4.3824, -8.89798)),
 )
 
-DEFAULT_OUTPUT = Path(__file__).resolve().parents[2] / "source" / "dsp" / "GritLabTables.bin"
+REPOSITORY = Path(__file__).resolve().parents[2]
+DEFAULT_OUTPUT = REPOSITORY / "source" / "dsp" / "saturation" / "grit" / "GritLabTables.bin"
 
 
 def spline_moments(x, y, end_slope):

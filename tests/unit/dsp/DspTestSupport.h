@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/BiquadCoefficients.h"
+#include "dsp/filters/BiquadCoefficients.h"
 
 #include <cmath>
 #include <complex>

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "dsp/filters/TdfBiquad.h"
+#include "dsp/saturation/cream/CreamModel.h"
+#include "dsp/simd/StereoLanes.h"
+
+namespace velq
+{
+
+/** The "Cream" character as the saturation stage runs it: the Cream model followed by the
+    single-precision vintage shelf, which fades in with drive. */
+class CreamCharacter
+{
+public:
+    /** Designs the vintage shelf and the model's fixed filters for a rate. */
+    void designFilters(double sampleRate, bool vintageOn) noexcept;
+
+    /** Control-rate update from the normalised drive; returns the auto-gain factor. */
+    double updateControl(float normalisedDrive) noexcept;
+
+    /** One sample of one side: the double-precision reference form. */
+    double process(double x, float normalisedDrive, float driveGain) noexcept;
+
+    void reset() noexcept;
+
+    /** The characters of both sides run together, side 0 in lane 0 and side 1 in lane 1, for
+        the length of one block. Filter states are taken over on construction and handed back
+        to the selected sides on destruction. */
+    class Pair
+    {
+    public:
+        Pair(CreamCharacter& side0, CreamCharacter& side1, LaneSelection selected) noexcept;
+        ~Pair();
+
+        /** Takes over what updateControl of the sides changed. */
+        void refreshControl() noexcept;
+
+        /** Up to controlInterval samples in place, with the normalised drive per sample (the
+            drive gain is not used by this character). */
+        void process(Double2* samples, const Double2* normalisedDrive, const Double2*,
+                     int numSamples) noexcept;
+
+    private:
+        void processVintage(Double2* samples, const Double2* normalisedDrive,
+                            int numSamples) noexcept;
+
+        std::array<CreamCharacter*, 2> sides;
+        LaneSelection selected;
+        cream::Voice<Double2> voice;
+        // Lanes whose model has no drive pass their input on and keep their state.
+        Double2 passMask = 0.0;
+    };
+
+private:
+    CreamModel model;
+    TdfBiquad<float> vintage;
+    float controlDrive = -1.0f;
+    double autoGain = 1.0;
+};
+
+} // namespace velq

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "dsp/simd/StereoLanes.h"
+
+#include <array>
+
+namespace velq
+{
+
+namespace gritlab
+{
+/** Soft limiter of the lab model: sum / (1 + |sum / ceiling|^100)^(1/100), never beyond
+    the ceiling and safe from overflow. */
+double softLimit(double sum) noexcept;
+
+/** The limiter's ceiling. */
+constexpr double limiterCeiling = 0.7550595269882115;
+
+/** First-order low-pass with unity gain at 0 Hz, the form of all twelve sections. */
+template <typename V> struct OnePole
+{
+    V g = 1.0;
+    V c = 0.0;
+    V state = 0.0;
+
+    V process(V x) noexcept
+    {
+        const V y = g * x + state;
+        state = g * x - c * y;
+        return y;
+    }
+};
+
+constexpr int branchCount = 7;
+constexpr int slowTermCount = 4;
+constexpr int firstSlowTerm = branchCount;
+constexpr int outputSection = branchCount + slowTermCount;
+constexpr int sectionCount = outputSection + 1;
+
+/** The per-sample part of the model, on one side (double) or both (Double2). */
+template <typename V> struct Voice
+{
+    std::array<OnePole<V>, sectionCount> sections;
+    V blend = 0.0;
+    V inputGain = 1.0;
+
+    /** One sample; a lane whose product K x is not finite yields 0. */
+    V process(V x) noexcept;
+
+    /** A run of samples from in to out. */
+    void process(const V* in, V* out, int numSamples) noexcept;
+
+private:
+    using Branches = std::array<V, branchCount>;
+
+    void processRun(const V* in, V* out, int numSamples) noexcept;
+    static void branchInputs(V v, Branches& branches) noexcept;
+    V slowTermSum(V v) noexcept;
+    static void limit(V* sums, int numSamples) noexcept;
+    V unscale(V wet) noexcept;
+    static V sigmoid(V w) noexcept;
+};
+} // namespace gritlab
+
+/** The table-driven half of the "Grit" character: seven odd nonlinear branches and four
+    slow cubic terms, each through its own one-pole low-pass, summed with a direct term,
+    softly limited and freed of DC. Double precision. */
+class GritLabModel
+{
+public:
+    GritLabModel() noexcept;
+
+    /** Designs the twelve sections for a rate; their states are kept. */
+    void prepare(double sampleRate) noexcept;
+
+    /** Lab input gain K (linear) and wet share P, refreshed at control rate. */
+    void setControl(double inputGain, double blend) noexcept;
+
+    /** One sample; a non-finite product K x yields 0 and leaves the states untouched. */
+    double process(double x) noexcept;
+
+    /** Zeroes every section state. */
+    void reset() noexcept;
+
+    /** The per-sample part, for running both sides together. */
+    gritlab::Voice<double>& getVoice() noexcept { return voice; }
+
+private:
+    gritlab::Voice<double> voice;
+};
+
+} // namespace velq

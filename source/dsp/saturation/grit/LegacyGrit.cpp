@@ -1,0 +1,262 @@
+#include "dsp/saturation/grit/LegacyGrit.h"
+
+#include "dsp/filters/CookbookBiquad.h"
+#include "dsp/saturation/DriveRange.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velq
+{
+
+namespace legacygrit
+{
+namespace
+{
+enum class Kind
+{
+    lowShelf,
+    highShelf,
+    peak
+};
+
+struct VoicingFilter
+{
+    Kind kind;
+    double omegaTimesRate; // 2 pi f
+    double amplitude;
+    double slopeDivisor; // bandwidth term = sqrt(A) sin(w) / divisor, or sin(w) / divisor
+};
+
+// F2 .. F7 in processing order.
+constexpr std::array<VoicingFilter, 6> voicingFilters = {{
+    {Kind::lowShelf, 596.9026041820607, 0.8810488705896271, 0.55},  // 95 Hz, -2.2 dB
+    {Kind::lowShelf, 1036.7255756846316, 1.0653688651297264, 0.62}, // 165 Hz, +1.1 dB
+    {Kind::peak, 1539.3804002589986, 1.0321670722948522, 1.44},     // 245 Hz, +0.55 dB
+    {Kind::lowShelf, 1036.7255756846316, 0.9605058190458526, 0.62}, // 165 Hz, -0.7 dB
+    {Kind::highShelf, 49008.845396000776, 0.9577452351172413, 0.5}, // 7800 Hz, -0.75 dB
+    {Kind::lowShelf, 596.9026041820607, 1.135010818787801, 0.55},   // 95 Hz, +2.2 dB
+}};
+
+constexpr double dcBlockerOmegaTimesRate = 31.41592653589793; // 5 Hz
+constexpr double shaperSlope = 0.86;
+const double shaperNormaliser = std::tanh(shaperSlope);
+
+template <typename T> BiquadCoefficients<T> design(const VoicingFilter& f, double sampleRate)
+{
+    const double omega = f.omegaTimesRate / sampleRate;
+    const double sinW = std::sin(omega);
+    BiquadCoefficients<double> c;
+    switch (f.kind)
+    {
+        case Kind::lowShelf:
+            c = cookbookLowShelf(f.amplitude, omega,
+                                 std::sqrt(f.amplitude) * sinW / f.slopeDivisor);
+            break;
+        case Kind::highShelf:
+            c = cookbookHighShelf(f.amplitude, omega,
+                                  std::sqrt(f.amplitude) * sinW / f.slopeDivisor);
+            break;
+        case Kind::peak:
+            c = cookbookPeak(f.amplitude, omega, sinW / f.slopeDivisor);
+            break;
+    }
+    return convertCoefficients<T>(c);
+}
+
+template <typename T> T cubicInDrive(T q, T c3, T c2, T c1, T c0) noexcept
+{
+    return ((c3 * q + c2) * q + c1) * q + c0;
+}
+} // namespace
+} // namespace legacygrit
+
+template <typename T> void LegacyGrit<T>::configure(double sampleRate) noexcept
+{
+    for (std::size_t n = 0; n < voicing.size(); ++n)
+        voicing[n].setCoefficients(
+            legacygrit::design<T>(legacygrit::voicingFilters[n], sampleRate));
+    dcCoefficient = static_cast<T>(std::exp(-legacygrit::dcBlockerOmegaTimesRate / sampleRate));
+}
+
+template <typename T>
+void LegacyGrit<T>::setVintageShelf(const BiquadCoefficients<T>& coefficients) noexcept
+{
+    vintage.setCoefficients(coefficients);
+}
+
+template <> LegacyGrit<Double2>::Shaper LegacyGrit<Double2>::shaperFor(Double2 q) noexcept
+{
+    // Per side, as in the single-side model; a side without drive gets the identity shaper.
+    const auto lane0 = LegacyGrit<double>::shaperFor(q.lane(0));
+    const auto lane1 = LegacyGrit<double>::shaperFor(q.lane(1));
+    Shaper s;
+    s.k0 = Double2::of(lane0.k0, lane1.k0);
+    s.k1 = Double2::of(lane0.k1, lane1.k1);
+    s.offset = Double2::of(lane0.offset, lane1.offset);
+    s.k2 = Double2::of(lane0.k2, lane1.k2);
+    s.mix = Double2::of(lane0.mix, lane1.mix);
+    s.disabled = lane0.disabled && lane1.disabled;
+    return s;
+}
+
+template <> void LegacyGrit<double>::updateShaper(double normalisedDrive) noexcept
+{
+    if (normalisedDrive != shaperDrive)
+    {
+        shaper = shaperFor(normalisedDrive);
+        shaperDrive = normalisedDrive;
+    }
+}
+
+template <> void LegacyGrit<Double2>::updateShaper(Double2 normalisedDrive) noexcept
+{
+    if (normalisedDrive.lane(0) != shaperDrive.lane(0) ||
+        normalisedDrive.lane(1) != shaperDrive.lane(1))
+    {
+        shaper = shaperFor(normalisedDrive);
+        shaperDrive = normalisedDrive;
+    }
+}
+
+template <typename T> typename LegacyGrit<T>::Shaper LegacyGrit<T>::shaperFor(T q) noexcept
+{
+    using legacygrit::cubicInDrive;
+    Shaper s;
+    if (q <= T(0))
+        return s;
+    const auto slope = static_cast<T>(legacygrit::shaperSlope);
+    s.disabled = false;
+    s.k0 = cubicInDrive(q, T(1.15), T(0.82), T(1.55), T(0.92));
+    s.k1 = cubicInDrive(q, T(0.018), T(0.01), T(0.018), T(0));
+    s.offset = std::tanh(slope * s.k1) / static_cast<T>(legacygrit::shaperNormaliser);
+    s.k2 = cubicInDrive(q, T(0.02), T(0.014), T(0.025), T(0));
+    s.mix = cubicInDrive(q, T(0.14), T(0.12), T(0.43), T(0));
+    return s;
+}
+
+template <typename T> T LegacyGrit<T>::blendThrough(TdfBiquad<T>& filter, T u, T amount) noexcept
+{
+    return u + (filter.process(u) - u) * amount;
+}
+
+template <typename T> VELQ_ALWAYS_INLINE T LegacyGrit<T>::shape(T u) const noexcept
+{
+    if (shaper.disabled)
+        return u;
+    const T slope = legacygrit::shaperSlope;
+    return finishShape(u, MathFor<T>::tanh(slope * (shaper.k0 * u + shaper.k1)));
+}
+
+template <typename T>
+VELQ_ALWAYS_INLINE T LegacyGrit<T>::finishShape(T u, T tanhOfArgument) const noexcept
+{
+    const T z = tanhOfArgument / T(legacygrit::shaperNormaliser) - shaper.offset;
+    return (T(1) - shaper.mix) * u + shaper.mix * (z - shaper.k2 * z * z * z);
+}
+
+template <typename T> T LegacyGrit<T>::process(T x, T normalisedDrive, T driveGain) noexcept
+{
+    T out;
+    process(&x, &normalisedDrive, &driveGain, &out, 1);
+    return out;
+}
+
+template <typename T>
+void LegacyGrit<T>::process(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
+                            int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += controlInterval)
+    {
+        const int n = std::min(controlInterval, numSamples - start);
+        processRun(in + start, normalisedDrive + start, driveGain + start, out + start, n);
+    }
+}
+
+template <typename T>
+void LegacyGrit<T>::shapeRun(T* u, const T* normalisedDrive, int numSamples) noexcept
+{
+    int i = 0;
+    if constexpr (std::is_same_v<T, Double2>)
+    {
+        // While the drive holds still the shaper does too: four samples at once, so that
+        // their tanh chains interleave.
+        using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
+        const auto steady = [&](int k)
+        {
+            return normalisedDrive[k].lane(0) == shaperDrive.lane(0) &&
+                   normalisedDrive[k].lane(1) == shaperDrive.lane(1);
+        };
+        updateShaper(normalisedDrive[0]);
+        const T slope = legacygrit::shaperSlope;
+        for (; i + 4 <= numSamples && steady(i) && steady(i + 1) && steady(i + 2) && steady(i + 3);
+             i += 4)
+        {
+            T argument[4];
+            for (int k = 0; k < 4; ++k)
+                argument[k] = slope * (shaper.k0 * u[i + k] + shaper.k1);
+            const Quad t =
+                fastmath::tanh(Quad({argument[0], argument[1]}, {argument[2], argument[3]}));
+            const T tanhs[4] = {t.a.a, t.a.b, t.b.a, t.b.b};
+            for (int k = 0; k < 4; ++k)
+                u[i + k] = finishShape(u[i + k], tanhs[k]);
+        }
+    }
+    for (; i < numSamples; ++i)
+    {
+        updateShaper(normalisedDrive[i]);
+        u[i] = shape(u[i]);
+    }
+}
+
+template <typename T>
+void LegacyGrit<T>::processRun(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
+                               int numSamples) noexcept
+{
+    T amount[controlInterval];
+    bool fullyIn = laneCount<T> > 1;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        amount[i] = min(T(3) * normalisedDrive[i], T(1));
+        fullyIn = fullyIn && !anyLane(lessThan(amount[i], T(1)));
+    }
+    // With every filter fully in (drive from 6 dB on) the blends are identities: the pair
+    // form skips them, which changes the result by rounding only. The shaper runs as a pass
+    // of its own so that the tanh of neighbouring samples overlap.
+    const auto through = [fullyIn](TdfBiquad<T>& filter, T u, T a)
+    { return fullyIn ? filter.process(u) : blendThrough(filter, u, a); };
+
+    T u[controlInterval];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        u[i] = in[i];
+        for (std::size_t n = 0; n < preFilterCount; ++n)
+            u[i] = through(voicing[n], u[i], amount[i]);
+        u[i] = u[i] * driveGain[i];
+    }
+    shapeRun(u, normalisedDrive, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        T v = u[i];
+        for (std::size_t n = preFilterCount; n < voicing.size(); ++n)
+            v = through(voicing[n], v, amount[i]);
+        const T shaped = through(vintage, v, amount[i]);
+        const T blocked = dcCoefficient * dcLastOutput + shaped - dcLastInput;
+        dcLastInput = shaped;
+        dcLastOutput = blocked;
+        out[i] = fullyIn ? blocked : shaped + (blocked - shaped) * amount[i];
+    }
+}
+
+template <typename T> void LegacyGrit<T>::reset() noexcept
+{
+    for (auto& filter : voicing)
+        filter.reset();
+    vintage.reset();
+    dcLastInput = dcLastOutput = T(0);
+}
+
+template class LegacyGrit<double>;
+template class LegacyGrit<Double2>;
+
+} // namespace velq

@@ -1,0 +1,3 @@
+// Layering check fixture: includes into a nested dsp folder run downwards.
+#pragma once
+#include "dsp/saturation/grit/Deep.h"
