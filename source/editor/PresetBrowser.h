@@ -51,7 +51,6 @@ public:
 
     int getCurrentPresetIndex() const noexcept { return currentPresetIndex; }
     const juce::String& getSelectedPresetKey() const noexcept { return selectedPresetKey; }
-    VelqPresetManager& getPresetManager() noexcept { return presetManager; }
 
     /** Told whenever the selection or the list may have changed (the button text). */
     std::function<void()> onSelectionChanged;

@@ -47,10 +47,8 @@ public:
 
     // Read by tests and by the owner.
     juce::Component* getDragReadoutTarget() const { return dragReadoutTarget.getComponent(); }
-    juce::Component* getHoverValueTarget() const { return hoverValueTarget.getComponent(); }
     juce::Component* getHelpTarget() const { return helpTarget.getComponent(); }
     const juce::String& getHelpText() const noexcept { return helpText; }
-    bool isHoverValueShown() const noexcept { return hoverValueShown; }
     bool isHelpShown() const noexcept { return helpShown; }
 
 private:
