@@ -13,5 +13,6 @@ int main(int argc, char* argv[])
     velq::cli::addBenchCommand(app);
     velq::cli::addScreenshotCommand(app);
     velq::cli::addPresetCommand(app);
+    velq::cli::addMeasureCommand(app);
     return app.findAndRunCommand(argc, argv);
 }
