@@ -116,8 +116,8 @@ MeasureRequest readRequest(const juce::ArgumentList& args, const MeasureKind& ki
     return request;
 }
 
-juce::String formatted(const MeasurementTable& table, const juce::ArgumentList& args,
-                       const juce::File& output)
+std::string formatted(const MeasurementTable& table, const juce::ArgumentList& args,
+                      const juce::File& output)
 {
     auto format = lastValueOf(args, "--format").toLowerCase();
     if (format.isEmpty())
@@ -127,7 +127,7 @@ juce::String formatted(const MeasurementTable& table, const juce::ArgumentList& 
     return format == "json" ? table.toJson() : table.toCsv();
 }
 
-void writeResult(const juce::String& text, const juce::File& output)
+void writeResult(const std::string& text, const juce::File& output)
 {
     if (output == juce::File())
     {
@@ -139,7 +139,7 @@ void writeResult(const juce::String& text, const juce::File& output)
                                        output.getParentDirectory().getFullPathName());
     // Written next to the target and moved over it only when complete.
     juce::TemporaryFile temporary(output);
-    if (!temporary.getFile().replaceWithText(text, false, false, "\n") ||
+    if (!temporary.getFile().replaceWithData(text.data(), text.size()) ||
         !temporary.overwriteTargetFileWithTemporary())
         juce::ConsoleApplication::fail("cannot write '" + output.getFullPathName() + "'");
 }

@@ -30,36 +30,37 @@ void MeasurementTable::addRow(std::vector<Cell> cells)
     rows.push_back(std::move(cells));
 }
 
-juce::String MeasurementTable::toCsv() const
+std::string MeasurementTable::toCsv() const
 {
-    juce::String csv = columns.joinIntoString(",") + "\n";
+    // std::string grows geometrically; appending to a juce::String copies the whole text
+    // each time, which is quadratic for tens of thousands of rows.
+    std::string csv = columns.joinIntoString(",").toStdString() + "\n";
     for (const auto& row : rows)
     {
-        juce::StringArray written;
-        for (const auto& cell : row)
-            written.add(cell.written);
-        csv << written.joinIntoString(",") << "\n";
+        for (std::size_t c = 0; c < row.size(); ++c)
+            csv += (c > 0 ? "," : "") + row[c].written.toStdString();
+        csv += "\n";
     }
     return csv;
 }
 
-juce::String MeasurementTable::toJson() const
+std::string MeasurementTable::toJson() const
 {
     const auto quoted = [](const juce::String& s)
-    { return "\"" + s.replace("\\", "\\\\").replace("\"", "\\\"") + "\""; };
+    { return "\"" + s.replace("\\", "\\\\").replace("\"", "\\\"").toStdString() + "\""; };
 
-    juce::String json = "[\n";
+    std::string json = "[\n";
     for (std::size_t r = 0; r < rows.size(); ++r)
     {
-        juce::StringArray members;
+        json += "{";
         for (int c = 0; c < columns.size(); ++c)
         {
             const auto& cell = rows[r][(std::size_t)c];
             const bool bare = cell.isNumber || cell.written == "null";
-            members.add(quoted(columns[c]) + ":" + (bare ? cell.written : quoted(cell.written)));
+            json += (c > 0 ? "," : "") + quoted(columns[c]) + ":" +
+                    (bare ? cell.written.toStdString() : quoted(cell.written));
         }
-        json << "{" << members.joinIntoString(",") << "}" << (r + 1 < rows.size() ? "," : "")
-             << "\n";
+        json += r + 1 < rows.size() ? "},\n" : "}\n";
     }
     return json + "]\n";
 }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
 #include <vector>
 
 namespace velq::cli::measure
@@ -26,9 +27,9 @@ public:
     void addRow(std::vector<Cell> cells);
 
     /** A header line, then one line per row. */
-    juce::String toCsv() const;
+    std::string toCsv() const;
     /** An array with one object per row, keyed by the column names. */
-    juce::String toJson() const;
+    std::string toJson() const;
 
     int numRows() const { return (int)rows.size(); }
 
