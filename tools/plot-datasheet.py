@@ -38,8 +38,6 @@ class DataError(Exception):
 
 def typed(value):
     """Numbers as floats, everything else as it stands."""
-    if isinstance(value, (int, float)):
-        return float(value)
     try:
         return float(value)
     except (TypeError, ValueError):
@@ -351,7 +349,8 @@ def plot_alias(plt, rows, images):
     colours = ("tab:red", "tab:orange", "tab:green", "tab:blue")
     for ax, (character,) in zip(axes[0], characters):
         for i, (choice,) in enumerate(choices):
-            points = [r for r in rows if r["character"] == character and r["oversampling"] == choice]
+            points = [r for r in rows
+                      if r["character"] == character and r["oversampling"] == choice]
             ax.plot([p["tone_hz"] / 1000 for p in points], column(points, "non_harmonic_dbc"),
                     marker="o", color=colours[i % len(colours)],
                     label="off" if choice == "off" else choice)

@@ -84,7 +84,8 @@ def read_left_channel(path):
     assert data[:4] == b"RIFF" and data[8:12] == b"WAVE", "not a WAV file"
     position, fmt, payload = 12, None, None
     while position + 8 <= len(data):
-        chunk, size = data[position:position + 4], struct.unpack("<I", data[position + 4:position + 8])[0]
+        chunk = data[position:position + 4]
+        size = struct.unpack("<I", data[position + 4:position + 8])[0]
         body = data[position + 8:position + 8 + size]
         if chunk == b"fmt ":
             tag, channels, _, _, _, bits = struct.unpack("<HHIIHH", body[:16])
@@ -156,6 +157,7 @@ def case_deterministic():
         (["measure"], "measure expects a kind"),
         (["measure", "spectrum"], "got 'spectrum'"),
         (["measure", "eq", "--fft", "8192"], "measure eq does not take --fft"),
+        # A value such as "-10" was once taken for "-h" and printed the help.
         (["measure", "thd", "--levels", "-10,loud"], "--levels expects numbers"),
         (["measure", "alias", "--tones", "23000"], "lies outside 20 Hz"),
         (["measure", "harmonics", "--fft", "5000"], "power of two"),
@@ -196,12 +198,31 @@ def case_eq_matches_analogue():
           f"{worst[1]}")
 
 
-def case_harmonics_match_render():
-    """Harmonic levels and THD+N from `measure` agree with numpy spectra of a render."""
-    level_dbfs, drive, fft = -6.0, 12.0, 32768
+def sine_wave(frequency_hz, level_dbfs, length):
+    return 10 ** (level_dbfs / 20) * np.sin(2 * np.pi * frequency_hz * np.arange(length) / RATE)
+
+
+def rendered_spectrum(folder, signal, settings, fft):
+    """A numpy spectrum of a steady stretch of `velq-cli render` output: well inside the
+    file, so it is the same whether or not the render removes the latency."""
+    source, rendered = os.path.join(folder, "in.wav"), os.path.join(folder, "out.wav")
+    write_stereo_wav(source, signal)
+    arguments = ["render", source, rendered, "--offline"]
+    for setting in settings:
+        arguments += ["--set", setting]
+    velq(*arguments)
     settle = RATE // 2
-    sine = 10 ** (level_dbfs / 20) * np.sin(2 * np.pi * 1000.0 * np.arange(settle + fft + RATE // 10)
-                                             / RATE)
+    return blackman_harris_spectrum(read_left_channel(rendered)[settle:settle + fft])
+
+
+def case_spectra_match_render():
+    """Harmonic levels, THD+N and aliased energy from `measure` agree with numpy spectra of
+    renders of the same sines."""
+    level_dbfs, fft = -6.0, 32768
+    bin_hz = RATE / fft
+    frequencies = np.arange(fft // 2 + 1) * bin_hz
+    band = (frequencies >= 20) & (frequencies <= 20000)
+    length = RATE // 2 + fft + RATE // 10
     harmonics = measure("harmonics", "--drives", "12", "--level", str(level_dbfs))
     thd = measure("thd", "--drives", "12", "--levels", str(level_dbfs))
 
@@ -212,16 +233,10 @@ def case_harmonics_match_render():
         assert abs(on - off) < 0.05, (character, on, off)
 
     with tempfile.TemporaryDirectory() as folder:
-        source = os.path.join(folder, "sine.wav")
-        write_stereo_wav(source, sine)
         for index, character in enumerate(("cream", "grit")):
-            rendered = os.path.join(folder, f"{character}.wav")
-            velq("render", source, rendered, "--offline", "--set", "osRender=2", "--set",
-                 f"aSatType={index}", "--set", f"bSatType={index}", "--set", f"aDrive={drive}")
-            # A steady stretch well inside the file: the same with or without latency.
-            block = read_left_channel(rendered)[settle:settle + fft]
-            power = blackman_harris_spectrum(block)
-            bin_hz = RATE / fft
+            power = rendered_spectrum(folder, sine_wave(1000.0, level_dbfs, length),
+                                      ["osRender=2", f"aSatType={index}", f"bSatType={index}",
+                                       "aDrive=12"], fft)
             fundamental = power[lobe(power, 1000.0, bin_hz)].sum()
 
             compared = 0
@@ -229,14 +244,14 @@ def case_harmonics_match_render():
                 if row["character"] != character or row["vintage"] != 0:
                     continue
                 n = int(row["harmonic"])
-                reference = 10 * np.log10(power[lobe(power, 1000.0 * n, bin_hz)].sum() / fundamental)
+                harmonic = power[lobe(power, 1000.0 * n, bin_hz)].sum()
+                reference = 10 * np.log10(harmonic / fundamental)
                 if reference > -90:
                     compared += 1
                     assert abs(row["level_dbc"] - reference) < 0.3, (character, n,
                                                                       row["level_dbc"], reference)
             assert compared >= 4, f"only {compared} harmonics of {character} above -90 dBc"
 
-            band = (np.arange(len(power)) * bin_hz >= 20) & (np.arange(len(power)) * bin_hz <= 20000)
             residual = power[band & ~lobe(power, 1000.0, bin_hz)].sum()
             reference_thd = 10 * np.log10(residual / power[band].sum())
             measured_thd = [r["thd_n_db"] for r in thd if r["character"] == character
@@ -245,6 +260,21 @@ def case_harmonics_match_render():
                                                              reference_thd)
             print(f"{character}: {compared} harmonics and THD+N {measured_thd:.2f} dB "
                   f"(numpy {reference_thd:.2f} dB) agree")
+
+        # Aliases of an 11 kHz tone: everything in the band but the tone and its harmonic
+        # at 22 kHz lies out of band, so all but the tone's lobe is folded back.
+        tone = 11000.0
+        alias = measure("alias", "--tones", str(tone), "--drives", "18")
+        for choice, os_index in (("off", 0), ("4x", 2)):
+            power = rendered_spectrum(folder, sine_wave(tone, -3.0, length),
+                                      [f"osRender={os_index}", "aDrive=18"], fft)
+            tone_lobe = lobe(power, tone, bin_hz)
+            reference = 10 * np.log10(power[band & ~tone_lobe].sum() / power[tone_lobe].sum())
+            measured = [r["non_harmonic_dbc"] for r in alias if r["character"] == "cream"
+                        and r["oversampling"] == choice][0]
+            assert abs(measured - reference) < 0.5, (choice, measured, reference)
+            print(f"cream at {choice}: aliased energy {measured:.2f} dBc "
+                  f"(numpy {reference:.2f} dBc) agree")
 
 
 def latency_rows_of_markdown(path, first_column_values):
@@ -335,7 +365,7 @@ def case_plots():
 CASES = {
     "deterministic": case_deterministic,
     "eq_matches_analogue": case_eq_matches_analogue,
-    "harmonics_match_render": case_harmonics_match_render,
+    "spectra_match_render": case_spectra_match_render,
     "latency_matches_documents": case_latency_matches_documents,
     "plots": case_plots,
 }

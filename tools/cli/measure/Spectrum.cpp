@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <complex>
 
@@ -56,6 +57,7 @@ void fourierTransform(std::vector<std::complex<double>>& data)
 Spectrum::Spectrum(const std::vector<double>& samples, double rate)
     : sampleRate(rate), size((int)samples.size())
 {
+    assert(isPowerOfTwo(size));
     std::vector<std::complex<double>> data(samples.size());
     double windowPower = 0.0;
     for (int n = 0; n < size; ++n)
