@@ -23,40 +23,41 @@ constexpr std::array<double, 5> gainStepsAtDefaultCornerDb{-4.0, -2.0, 0.0, 2.0,
 
 struct ShelfCurve
 {
-    const char* shelf; // "low" or "high"
+    bool low; // the low shelf, else the high one
     int cornerIndex;
     double gainDb;
+
+    const char* name() const { return low ? "low" : "high"; }
+    double cornerHz() const
+    {
+        const auto& table = low ? velq::lowShelfFrequenciesHz : velq::highShelfFrequenciesHz;
+        return table[(std::size_t)cornerIndex];
+    }
 };
 
 std::vector<ShelfCurve> eqCurves()
 {
     std::vector<ShelfCurve> curves;
-    for (const auto* shelf : {"low", "high"})
+    for (const bool low : {true, false})
     {
         for (int index = 0; index < (int)velq::lowShelfFrequenciesHz.size(); ++index)
             for (auto gain : {shelfGainExtremeDb, -shelfGainExtremeDb})
-                curves.push_back({shelf, index, gain});
-        const auto defaultIndex =
-            juce::String(shelf) == "low" ? velq::defaultLowFreqIndex : velq::defaultHighFreqIndex;
+                curves.push_back({low, index, gain});
+        const auto defaultIndex = low ? velq::defaultLowFreqIndex : velq::defaultHighFreqIndex;
         for (auto gain : gainStepsAtDefaultCornerDb)
-            curves.push_back({shelf, defaultIndex, gain});
+            curves.push_back({low, defaultIndex, gain});
     }
     return curves;
 }
 
-double cornerHz(const ShelfCurve& curve)
-{
-    const auto& table = juce::String(curve.shelf) == "low" ? velq::lowShelfFrequenciesHz
-                                                           : velq::highShelfFrequenciesHz;
-    return table[(std::size_t)curve.cornerIndex];
-}
-
 juce::StringArray eqAssignments(const ShelfCurve& curve, const juce::String& oversampling)
 {
-    const bool low = juce::String(curve.shelf) == "low";
-    return {"aLowGain=" + juce::String(low ? curve.gainDb : 0.0),
-            "aHighGain=" + juce::String(low ? 0.0 : curve.gainDb),
-            juce::String(low ? "aLowFreq=" : "aHighFreq=") + juce::String(curve.cornerIndex),
+    using namespace velq::ids;
+    const auto set = [](const char* base, double value)
+    { return side(0, base) + "=" + juce::String(value); };
+    return {set(lowGain, curve.low ? curve.gainDb : 0.0),
+            set(highGain, curve.low ? 0.0 : curve.gainDb),
+            set(curve.low ? lowFreq : highFreq, curve.cornerIndex),
             renderOversamplingAssignment(oversampling)};
 }
 
@@ -82,7 +83,7 @@ MeasurementTable measureEq(const MeasureRequest& request)
         const auto output = rig.process(delayedImpulse(settle, length));
         const std::vector<double> response(output.begin() + settle, output.end());
         for (auto f : frequencies)
-            table.addRow({Cell::text(curve.shelf), Cell::number(cornerHz(curve), 0),
+            table.addRow({Cell::text(curve.name()), Cell::number(curve.cornerHz(), 0),
                           Cell::number(curve.gainDb, 1), Cell::number(f, 3),
                           Cell::number(magnitudeDb(responseAt(response, f, rate)), 4),
                           Cell::number(rate, 0), Cell::text(oversampling)});

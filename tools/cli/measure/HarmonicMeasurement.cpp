@@ -26,7 +26,7 @@ MeasurementTable measureHarmonics(const MeasureRequest& request)
             for (int vintage = 0; vintage < 2; ++vintage)
             {
                 auto setup = saturationSetup(character, drive, oversampling);
-                setup.add("vintage=" + juce::String(vintage));
+                setup.add(juce::String(velq::ids::vintage) + "=" + juce::String(vintage));
                 ProcessorRig rig(request.sampleRate, setup);
                 const Spectrum spectrum(
                     rig.steadySineOutput(harmonicToneHz, request.levelDbfs, request.fftSize),

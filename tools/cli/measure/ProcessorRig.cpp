@@ -65,8 +65,11 @@ const juce::StringArray& oversamplingChoiceNames()
 
 juce::StringArray saturationSetup(int character, double driveDb, const juce::String& oversampling)
 {
-    return {"aSatType=" + juce::String(character), "bSatType=" + juce::String(character),
-            "aDrive=" + juce::String(driveDb), renderOversamplingAssignment(oversampling)};
+    using namespace velq::ids;
+    return {side(0, satType) + "=" + juce::String(character),
+            side(1, satType) + "=" + juce::String(character),
+            side(0, drive) + "=" + juce::String(driveDb),
+            renderOversamplingAssignment(oversampling)};
 }
 
 const juce::StringArray& characterNames()

@@ -28,7 +28,7 @@ MeasurementTable measureThd(const MeasureRequest& request)
                 for (auto level : request.levels)
                 {
                     auto setup = saturationSetup(character, drive, oversampling);
-                    setup.add("autoGain=" + juce::String(autoGain));
+                    setup.add(juce::String(velq::ids::autoGain) + "=" + juce::String(autoGain));
                     ProcessorRig rig(request.sampleRate, setup);
                     const Spectrum spectrum(rig.steadySineOutput(thdToneHz, level, request.fftSize),
                                             request.sampleRate);
