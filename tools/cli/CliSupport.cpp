@@ -105,6 +105,25 @@ std::optional<double> numberOption(const juce::ArgumentList& args, const juce::S
     return value;
 }
 
+std::vector<double> numberListOption(const juce::ArgumentList& args, const juce::String& option,
+                                     double min, double max, std::vector<double> fallback)
+{
+    const auto text = lastValueOf(args, option);
+    if (text.isEmpty())
+        return fallback;
+    std::vector<double> numbers;
+    for (const auto& item : juce::StringArray::fromTokens(text, ",", ""))
+    {
+        const auto value = parseNumber(item);
+        if (!value || *value < min || *value > max)
+            juce::ConsoleApplication::fail(option + " expects numbers from " + juce::String(min) +
+                                           " to " + juce::String(max) +
+                                           ", separated by commas, got '" + item + "'");
+        numbers.push_back(*value);
+    }
+    return numbers;
+}
+
 float pixelScaleOption(const juce::ArgumentList& args)
 {
     constexpr double minimumScale = 0.25, maximumScale = 4.0;

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
+#include <vector>
 
 namespace velq::cli
 {
@@ -38,6 +39,11 @@ int integerOption(const juce::ArgumentList& args, const juce::String& option, in
 /** An option's number within [min, max], or nothing when the option is absent. */
 std::optional<double> numberOption(const juce::ArgumentList& args, const juce::String& option,
                                    double min, double max);
+
+/** An option's comma-separated numbers, each within [min, max], or the fallback when the
+    option is absent. */
+std::vector<double> numberListOption(const juce::ArgumentList& args, const juce::String& option,
+                                     double min, double max, std::vector<double> fallback);
 
 /** "--scale S": the pixel density of a picture, 0.25 to 4, 1 when absent. */
 float pixelScaleOption(const juce::ArgumentList& args);

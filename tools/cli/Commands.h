@@ -10,4 +10,5 @@ void addRenderCommand(juce::ConsoleApplication& app);
 void addBenchCommand(juce::ConsoleApplication& app);
 void addScreenshotCommand(juce::ConsoleApplication& app);
 void addPresetCommand(juce::ConsoleApplication& app);
+void addMeasureCommand(juce::ConsoleApplication& app);
 } // namespace velq::cli

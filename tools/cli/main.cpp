@@ -13,5 +13,9 @@ int main(int argc, char* argv[])
     velq::cli::addBenchCommand(app);
     velq::cli::addScreenshotCommand(app);
     velq::cli::addPresetCommand(app);
-    return app.findAndRunCommand(argc, argv);
+    velq::cli::addMeasureCommand(app);
+    // The command is the first argument. Looked for anywhere, JUCE 7 takes any later
+    // argument that starts with '-' and holds a '1' (a value such as "-10") for "-h": it
+    // tests short options against the digits of the character code.
+    return app.findAndRunCommand(juce::ArgumentList(argc, argv), true);
 }
