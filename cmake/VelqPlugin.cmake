@@ -109,9 +109,6 @@ function(velq_link_shared_code target)
     endif()
 endfunction()
 
-# Installation layout: per-user plug-in folders, as hosts on Linux scan them.
-include(GNUInstallDirs)
-
 # Licence texts travel inside each bundle: ours, and those of the embedded fonts.
 set(VELQ_BUNDLE_LICENCES "${PROJECT_SOURCE_DIR}/LICENSE" ${VELQ_FONT_LICENCES})
 set(_velq_vst3_resources "$<TARGET_FILE_DIR:VELQ_VST3>/../Resources/licences")
