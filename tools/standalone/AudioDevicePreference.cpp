@@ -15,12 +15,12 @@ bool jackServerAnswers(juce::AudioDeviceManager& devices)
 }
 } // namespace
 
-bool preferJackWhenItRuns(juce::AudioDeviceManager& devices, bool hasSavedSetup)
+bool preferJackWhenItRuns(juce::AudioDeviceManager& devices, bool userChoseADevice)
 {
-    if (hasSavedSetup || devices.getCurrentAudioDeviceType() == jackTypeName ||
+    if (userChoseADevice || devices.getCurrentAudioDeviceType() == jackTypeName ||
         !jackServerAnswers(devices))
         return false;
-    devices.setCurrentAudioDeviceType(jackTypeName, true);
+    devices.setCurrentAudioDeviceType(jackTypeName, false);
     return devices.getCurrentAudioDeviceType() == jackTypeName;
 }
 } // namespace velq::standalone

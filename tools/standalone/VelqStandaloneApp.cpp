@@ -9,7 +9,9 @@ namespace velq::standalone
 {
 namespace
 {
-const juce::String savedAudioSetupKey{"audioSetup"}; // where JUCE's plug-in holder keeps it
+// Where JUCE's plug-in holder keeps the audio setup the user chose; it writes the key empty
+// while there is no such choice.
+const juce::String savedAudioSetupKey{"audioSetup"};
 } // namespace
 
 VelqStandaloneApp::VelqStandaloneApp()
@@ -58,13 +60,13 @@ bool VelqStandaloneApp::answeredCommandLine()
 void VelqStandaloneApp::openWindow()
 {
     auto* settings = appProperties.getUserSettings();
-    const bool hasSavedSetup = settings->containsKey(savedAudioSetupKey);
+    const bool userChoseADevice = settings->getXmlValue(savedAudioSetupKey) != nullptr;
     mainWindow = std::make_unique<juce::StandaloneFilterWindow>(
         getApplicationName(),
         juce::LookAndFeel::getDefaultLookAndFeel().findColour(
             juce::ResizableWindow::backgroundColourId),
         settings, false);
-    preferJackWhenItRuns(mainWindow->getDeviceManager(), hasSavedSetup);
+    preferJackWhenItRuns(mainWindow->getDeviceManager(), userChoseADevice);
     mainWindow->setVisible(true);
 }
 
