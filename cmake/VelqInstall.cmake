@@ -71,16 +71,18 @@ foreach(size IN LISTS VELQ_ICON_SIZES)
 endforeach()
 install(FILES "${_velq_icon_svg}" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps")
 
-# Manual pages from each program's own --help and --version, so they cannot drift apart.
+# Manual pages from each program's own --help and --version, so they cannot drift apart;
+# packaging/<command>.h2m adds the SEE ALSO section.
 function(_velq_manual_page program_target command name_line)
     set(page "${VELQ_PACKAGING_BUILD_DIR}/man/${command}.1")
+    set(extra "${VELQ_PACKAGING_DIR}/${command}.h2m")
     add_custom_command(OUTPUT "${page}.gz"
         COMMAND ${CMAKE_COMMAND} -E make_directory "${VELQ_PACKAGING_BUILD_DIR}/man"
         COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VELQ_RELEASE_EPOCH} --unset=DISPLAY
                 ${VELQ_help2man} --no-info --section=1 --name=${name_line}
-                --output=${page} $<TARGET_FILE:${program_target}>
+                --include=${extra} --output=${page} $<TARGET_FILE:${program_target}>
         COMMAND ${VELQ_gzip} -9nf "${page}"
-        DEPENDS ${program_target} VERBATIM)
+        DEPENDS ${program_target} "${extra}" VERBATIM)
     set(_velq_generated ${_velq_generated} "${page}.gz" PARENT_SCOPE)
     install(FILES "${page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endfunction()

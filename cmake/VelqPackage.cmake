@@ -1,7 +1,9 @@
 # The Debian package, built by CPack from the install rules (cmake/VelqInstall.cmake):
 #     cpack --config build/CPackConfig.cmake -B build     (tools/package.sh does this)
 # writes build/velq_<VERSION>_<arch>.deb. Depends is computed from the binaries by
-# dpkg-shlibdeps; JACK is only recommended, since JUCE opens libjack at run time.
+# dpkg-shlibdeps. What JUCE opens at run time with dlopen is invisible to it and is named
+# here: X11 and its extension library, without which no window opens (editor, Standalone);
+# the optional X extensions and JACK are recommended.
 if(NOT VELQ_PACKAGING)
     return()
 endif()
@@ -32,7 +34,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velq.audio")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack-0.125")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libjack-jackd2-0 | libjack-0.125, libxcursor1, libxinerama1, libxrandr2")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 

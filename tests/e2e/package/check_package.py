@@ -117,6 +117,12 @@ def metadata(deb, root, version):
         fail("versions disagree (add a changelog entry for a new VERSION)")
     if control_field(deb, "Section") != "sound":
         fail("Section is not sound")
+    depends = control_field(deb, "Depends")
+    print("Depends:", depends)
+    # Computed by dpkg-shlibdeps (versioned libc6), plus what JUCE opens with dlopen.
+    for needed in ("libc6 (>= ", "libasound2 (>= ", "libx11-6"):
+        if needed not in depends:
+            fail(f"Depends lacks {needed}")
 
 
 def programs(root, version):
