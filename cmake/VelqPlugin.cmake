@@ -68,6 +68,3 @@ velq_leave_sanitizer_runtime_to_the_host(VELQ_VST3 VELQ_LV2)
 include(VelqSharedCode)
 include(VelqBundleLicences)
 velq_copy_licences_into_bundles()
-
-# Installation layout: per-user plug-in folders, as hosts on Linux scan them.
-include(GNUInstallDirs)

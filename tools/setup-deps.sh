@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12: JUCE and its
 # libraries, the test and benchmark frameworks, LV2 host tools, clang with its sanitizers
-# and libFuzzer, and the fonts (npm).
+# and libFuzzer, the Debian packaging tools and checkers, a JACK server for the Standalone's
+# tests, and the fonts (npm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,7 @@ apt_packages=(
     lv2-dev liblilv-dev lilv-utils sordi
     clang-14 libclang-rt-14-dev llvm-14
     xvfb x11-utils x11-apps xdotool
+    dpkg-dev help2man librsvg2-bin lintian desktop-file-utils appstream jackd2
     python3 python3-numpy python3-pil python3-matplotlib
 )
 # Node may come from elsewhere than Debian (its npm then conflicts with Debian's).

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything (plug-in formats, velq-cli, tests, benchmarks) and runs every test.
+# Builds everything (plug-in formats, velq-cli, tests, benchmarks) and runs every test,
+# among them the Debian package made from this same build and its checks (lintian, the
+# desktop and AppStream validators, the unpacked plug-ins in lilv and JUCE's hosting).
 # Then, in clang builds of their own: the unit tests, the CLI, the fuzz corpus and the host
 # tests (VST3 and LV2) under AddressSanitizer + UndefinedBehaviorSanitizer, and the
 # cross-thread suites (named "...Threads") under ThreadSanitizer. Any sanitizer report

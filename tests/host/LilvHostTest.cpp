@@ -1,5 +1,8 @@
 // Finds the VELQ LV2 by URI through lilv (as LV2 hosts do), instantiates it, connects
 // every port and runs audio through it. Exits non-zero with a message on any failure.
+// The search path (LV2_PATH) is this build's LV2 folder, or the folder given as the one
+// argument (the package test passes the unpacked package's lib/lv2); the plug-in must be
+// found inside it.
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -62,16 +65,25 @@ struct AtomBuffer
 };
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    setenv("LV2_PATH", VELQ_LV2_DIR, 1);
+    const std::string lv2Path = argc > 1 ? argv[1] : VELQ_LV2_DIR;
+    setenv("LV2_PATH", lv2Path.c_str(), 1);
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all(world);
 
     LilvNode* uri = lilv_new_uri(world, VELQ_LV2_URI);
     const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
     if (plugin == nullptr)
-        return fail(std::string("no plug-in with URI ") + VELQ_LV2_URI + " in " + VELQ_LV2_DIR);
+        return fail(std::string("no plug-in with URI ") + VELQ_LV2_URI + " in " + lv2Path);
+
+    char* bundlePath =
+        lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_bundle_uri(plugin)), nullptr);
+    const bool inSearchPath = std::string(bundlePath).rfind(lv2Path, 0) == 0;
+    std::printf("found %s in %s\n", VELQ_LV2_URI, bundlePath);
+    lilv_free(bundlePath);
+    if (!inSearchPath)
+        return fail("the plug-in found is not the one in " + lv2Path);
 
     LilvNode* name = lilv_plugin_get_name(plugin);
     if (name == nullptr || std::string(lilv_node_as_string(name)) != "VELQ")

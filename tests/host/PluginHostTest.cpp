@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -24,6 +25,14 @@ void pumpMessages(int milliseconds)
             juce::Thread::sleep(1);
 }
 
+/** Where the bundles under test are: this build's own, unless the environment names others
+    (the package test points these into an unpacked package). */
+juce::String bundleLocation(const char* environmentName, const char* builtLocation)
+{
+    const auto* chosen = std::getenv(environmentName);
+    return chosen != nullptr && *chosen != 0 ? juce::String(chosen) : juce::String(builtLocation);
+}
+
 /** The bundle under test, loaded through JUCE's hosting code as a DAW would. */
 struct HostedPlugin
 {
@@ -38,14 +47,16 @@ struct HostedPlugin
         {
             auto* format = new juce::VST3PluginFormat();
             manager.addFormat(format);
-            format->findAllTypesForFile(types, VELQ_VST3_BUNDLE);
+            format->findAllTypesForFile(
+                types, bundleLocation("VELQ_HOST_TEST_VST3_BUNDLE", VELQ_VST3_BUNDLE));
         }
         else
         {
             auto* format = new juce::LV2PluginFormat();
             manager.addFormat(format);
-            const auto found =
-                format->searchPathsForPlugins(juce::FileSearchPath(VELQ_LV2_DIR), true, false);
+            const auto found = format->searchPathsForPlugins(
+                juce::FileSearchPath(bundleLocation("VELQ_HOST_TEST_LV2_DIR", VELQ_LV2_DIR)), true,
+                false);
             EXPECT_TRUE(found.contains(VELQ_LV2_URI)) << found.joinIntoString(", ");
             format->findAllTypesForFile(types, VELQ_LV2_URI);
         }
