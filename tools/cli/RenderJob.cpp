@@ -8,6 +8,7 @@
 #include "processor/VelqAudioProcessor.h"
 
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace velq::cli
@@ -73,50 +74,82 @@ void readBlock(SoundFileReader& reader, juce::AudioBuffer<float>& buffer, juce::
         buffer.copyFrom(1, 0, buffer, 0, 0, numFrames);
 }
 
+/** One file from the opened input to the completed output. */
 class FileRender
 {
 public:
     FileRender(const RenderSettings& renderSettings, const RenderPlan& renderPlan)
-        : settings(renderSettings), plan(renderPlan), reader(plan.input)
+        : settings(renderSettings), plan(renderPlan), reader(plan.input),
+          outputChannels(settings.outputChannels == 0 ? reader.getNumChannels()
+                                                      : settings.outputChannels),
+          format(chooseOutputFormat(plan.output, reader.getSampleDepth(), settings.bits,
+                                    outputChannels, reader.getSampleRate())),
+          inputMeter(reader.getNumChannels(), reader.getSampleRate()),
+          outputMeter(outputChannels, reader.getSampleRate())
     {
-        const int inputChannels = reader.getNumChannels();
-        outputChannels = settings.outputChannels == 0 ? inputChannels : settings.outputChannels;
-        if (outputChannels < inputChannels)
+        if (outputChannels < reader.getNumChannels())
             throw FileFailure(quotedPath(plan.input) +
                               " is stereo: --channels 1 would drop one of its sides");
-        format = chooseOutputFormat(plan.output, reader.getSampleDepth(), settings.bits,
-                                    outputChannels, reader.getSampleRate());
     }
 
     void run(RenderResult& result, int fileIndex, RenderProgress& progress)
     {
+        prepareProcessor();
+        const auto startTime = juce::Time::getMillisecondCounterHiRes();
+        {
+            PartialOutput partial(plan.output);
+            SoundFileWriter writer(partial.getFile(), plan.output.getFullPathName(), format,
+                                   reader.getSampleRate(), outputChannels);
+            progress.start(fileIndex, reader.getSampleRate(), framesToProcess());
+            processInto(writer, progress);
+            // Read before anything slow happens: in real-time mode the reader starts to let
+            // the needles fall a few block periods after the last publication.
+            result.needles = {processor.getMeterLevel(0), processor.getMeterLevel(1)};
+            writer.close();
+            partial.commit();
+        }
+        result.elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
+        describe(result);
+    }
+
+private:
+    const RenderSettings& settings;
+    const RenderPlan& plan;
+    SoundFileReader reader;
+    int outputChannels;
+    OutputFormat format;
+    LevelMeter inputMeter, outputMeter;
+    VelqAudioProcessor processor;
+    std::optional<ChangeSchedule> schedule;
+    int latency = 0;
+
+    void prepareProcessor()
+    {
         const auto rate = reader.getSampleRate();
-        const auto length = reader.getLengthInFrames();
-        VelqAudioProcessor processor;
         settings.parameters.applyTo(processor);
         processor.setNonRealtime(settings.offline);
         processor.setPlayConfigDetails(2, 2, rate, settings.blockSize);
-        ChangeSchedule schedule(processor, settings.changes, rate, length, plan.input);
+        schedule.emplace(processor, settings.changes, rate, reader.getLengthInFrames(), plan.input);
         processor.prepareToPlay(rate, settings.blockSize);
+        latency = processor.getLatencySamples();
+    }
 
-        const int latency = processor.getLatencySamples();
-        const juce::int64 dropped = settings.keepLatency ? 0 : latency;
-        const juce::int64 total = length + dropped;
-        progress.start(fileIndex, rate, total);
+    /** The processor's output that is not written at the start. */
+    juce::int64 framesDropped() const { return settings.keepLatency ? 0 : latency; }
 
-        PartialOutput partial(plan.output);
-        SoundFileWriter writer(partial.getFile(), plan.output.getFullPathName(), format, rate,
-                               outputChannels);
-        LevelMeter inputMeter(reader.getNumChannels(), rate), outputMeter(outputChannels, rate);
+    juce::int64 framesToProcess() const { return reader.getLengthInFrames() + framesDropped(); }
+
+    void processInto(SoundFileWriter& writer, RenderProgress& progress)
+    {
         juce::AudioBuffer<float> buffer(2, settings.blockSize);
-        const auto startTime = juce::Time::getMillisecondCounterHiRes();
+        const auto total = framesToProcess();
         for (juce::int64 position = 0; position < total;)
         {
             const auto n = (int)std::min<juce::int64>(settings.blockSize, total - position);
             buffer.setSize(2, n, false, false, true);
             readBlock(reader, buffer, position, inputMeter);
-            processWithChanges(processor, buffer, position, schedule);
-            const auto skip = (int)juce::jlimit<juce::int64>(0, n, dropped - position);
+            processWithChanges(processor, buffer, position, *schedule);
+            const auto skip = (int)juce::jlimit<juce::int64>(0, n, framesDropped() - position);
             if (skip < n)
             {
                 writer.write(buffer, skip, n - skip);
@@ -127,29 +160,19 @@ public:
             if (interruptionRequested())
                 throw FileFailure(quotedPath(plan.input) + ": interrupted");
         }
-        // Read before anything slow happens: in real-time mode the reader starts to let the
-        // needles fall a few block periods after the last publication.
-        result.needles = {processor.getMeterLevel(0), processor.getMeterLevel(1)};
-        writer.close();
-        partial.commit();
+    }
 
-        result.elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
+    void describe(RenderResult& result) const
+    {
         result.format = format.description;
         result.numChannels = outputChannels;
-        result.sampleRate = rate;
-        result.lengthInFrames = length;
+        result.sampleRate = reader.getSampleRate();
+        result.lengthInFrames = reader.getLengthInFrames();
         result.latencySamples = latency;
         result.latencyKept = settings.keepLatency;
         result.inputLevels = inputMeter.getFigures();
         result.outputLevels = outputMeter.getFigures();
     }
-
-private:
-    const RenderSettings& settings;
-    const RenderPlan& plan;
-    SoundFileReader reader;
-    int outputChannels = 0;
-    OutputFormat format;
 };
 } // namespace
 
