@@ -2,11 +2,20 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace velq::cli
 {
 namespace
 {
+/** libebur128 writes its gating constants (globals of the library) in every ebur128_init and
+    reads them when it computes the figures: meters of jobs on other threads take turns. */
+std::mutex& sharedConstantsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 double gainToDecibels(double gain)
 {
     return gain > 0.0 ? 20.0 * std::log10(gain) : -std::numeric_limits<double>::infinity();
@@ -23,6 +32,7 @@ LevelMeter::LevelMeter(int channels, double sampleRate) : numChannels(channels)
     // The exact form of the gating: it keeps one number per 100 ms block (about 1.3 MB an
     // hour), where libebur128's constant-memory histogram would move a steady tone's figure
     // by up to 0.05 LU (a -23.0 LUFS test tone read -22.9).
+    const std::lock_guard<std::mutex> lock(sharedConstantsLock());
     state.reset(ebur128_init((unsigned)numChannels, (unsigned long)sampleRate,
                              EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK));
     if (state == nullptr)
@@ -52,6 +62,7 @@ void LevelMeter::add(const juce::AudioBuffer<float>& buffer, int start, int numF
 LevelFigures LevelMeter::getFigures() const
 {
     const auto minusInfinity = -std::numeric_limits<double>::infinity();
+    const std::lock_guard<std::mutex> lock(sharedConstantsLock());
     LevelFigures figures;
     if (ebur128_loudness_global(state.get(), &figures.integratedLufs) != EBUR128_SUCCESS)
         figures.integratedLufs = minusInfinity;
