@@ -140,10 +140,11 @@ bool hasFlag(const juce::ArgumentList& args, const juce::String& flag)
     return false;
 }
 
-juce::StringArray positionalArguments(const juce::ArgumentList& args, const OptionTable& options)
+juce::StringArray positionalArguments(const juce::ArgumentList& args, const OptionTable& options,
+                                      int first)
 {
     juce::StringArray positional;
-    for (int i = 1; i < args.size(); ++i)
+    for (int i = first; i < args.size(); ++i)
     {
         const auto& text = args[i].text;
         const auto option = std::find_if(options.begin(), options.end(),

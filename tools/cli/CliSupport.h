@@ -62,9 +62,10 @@ bool hasFlag(const juce::ArgumentList& args, const juce::String& flag);
     flag). */
 using OptionTable = std::vector<std::pair<juce::String, int>>;
 
-/** The arguments after the command word that are not options or their values; fails on an
-    option the table does not name. */
-juce::StringArray positionalArguments(const juce::ArgumentList& args, const OptionTable& options);
+/** The arguments from `first` on (by default those after the command word) that are not
+    options or their values; fails on an option the table does not name. */
+juce::StringArray positionalArguments(const juce::ArgumentList& args, const OptionTable& options,
+                                      int first = 1);
 
 /** "--scale S": the pixel density of a picture, 0.25 to 4, 1 when absent. */
 float pixelScaleOption(const juce::ArgumentList& args);
