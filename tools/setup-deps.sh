@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12: JUCE and its
-# libraries, the test and benchmark frameworks, LV2 host tools, clang with its sanitizers
-# and libFuzzer, the Debian packaging tools and checkers, a JACK server for the Standalone's
-# tests, and the fonts (npm).
+# libraries, velq-cli's audio file and loudness libraries, the test and benchmark
+# frameworks, LV2 host tools, clang with its sanitizers and libFuzzer, the Debian packaging
+# tools and checkers, a JACK server for the Standalone's tests, and the fonts (npm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,7 @@ apt_packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
     libcurl4-gnutls-dev libgtk-3-dev libwebkit2gtk-4.0-dev
     googletest libgtest-dev libbenchmark-dev
+    libsndfile1-dev libebur128-dev
     lv2-dev liblilv-dev lilv-utils sordi
     clang-14 libclang-rt-14-dev llvm-14
     xvfb x11-utils x11-apps xdotool

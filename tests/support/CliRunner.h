@@ -23,10 +23,12 @@ inline CliRun runCommand(const juce::StringArray& command, int timeoutMs = 12000
     return run;
 }
 
-/** Runs the built velq-cli with the given arguments and waits for it to finish. */
+/** Runs the built velq-cli with the given arguments and waits for it to finish. Through a
+    shell, so that a crash shows as the exit status 128 + signal (JUCE reports 0 for a
+    process that a signal ended). */
 inline CliRun runVelqCli(const juce::StringArray& arguments, int timeoutMs = 120000)
 {
-    juce::StringArray command{VELQ_CLI_PATH};
+    juce::StringArray command{"/bin/sh", "-c", "\"$0\" \"$@\"; exit $?", VELQ_CLI_PATH};
     command.addArray(arguments);
     return runCommand(command, timeoutMs);
 }

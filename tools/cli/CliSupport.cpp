@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -63,14 +64,27 @@ void applyAssignment(juce::AudioProcessor& processor, const juce::String& assign
 juce::StringArray valuesOfOption(const juce::ArgumentList& args, const juce::String& option)
 {
     juce::StringArray values;
+    for (const auto& group : valueGroupsOfOption(args, option, 1, "a value"))
+        values.add(group[0]);
+    return values;
+}
+
+std::vector<juce::StringArray> valueGroupsOfOption(const juce::ArgumentList& args,
+                                                   const juce::String& option, int count,
+                                                   const juce::String& usage)
+{
+    std::vector<juce::StringArray> groups;
     for (int i = 0; i < args.size(); ++i)
         if (args[i].text == option)
         {
-            if (i + 1 >= args.size())
-                juce::ConsoleApplication::fail(option + " needs a value");
-            values.add(args[++i].text);
+            if (i + count >= args.size())
+                juce::ConsoleApplication::fail(option + " expects " + usage);
+            juce::StringArray group;
+            for (int k = 0; k < count; ++k)
+                group.add(args[++i].text);
+            groups.push_back(group);
         }
-    return values;
+    return groups;
 }
 
 juce::String lastValueOf(const juce::ArgumentList& args, const juce::String& option)
@@ -122,6 +136,46 @@ std::vector<double> numberListOption(const juce::ArgumentList& args, const juce:
         numbers.push_back(*value);
     }
     return numbers;
+}
+
+juce::String choiceOption(const juce::ArgumentList& args, const juce::String& option,
+                          const juce::StringArray& choices, const juce::String& fallback)
+{
+    const auto values = valuesOfOption(args, option);
+    if (values.isEmpty())
+        return fallback;
+    const auto& value = values[values.size() - 1];
+    if (!choices.contains(value))
+        juce::ConsoleApplication::fail(option + " expects " + choices.joinIntoString("|") +
+                                       ", got '" + value + "'");
+    return value;
+}
+
+bool hasFlag(const juce::ArgumentList& args, const juce::String& flag)
+{
+    for (const auto& argument : args.arguments)
+        if (argument.text == flag)
+            return true;
+    return false;
+}
+
+juce::StringArray positionalArguments(const juce::ArgumentList& args, const OptionTable& options,
+                                      int first)
+{
+    juce::StringArray positional;
+    for (int i = first; i < args.size(); ++i)
+    {
+        const auto& text = args[i].text;
+        const auto option = std::find_if(options.begin(), options.end(),
+                                         [&](const auto& entry) { return entry.first == text; });
+        if (option != options.end())
+            i += option->second; // its values are read by the option's own parser
+        else if (text.startsWith("--"))
+            juce::ConsoleApplication::fail("unknown option '" + text + "'");
+        else
+            positional.add(text);
+    }
+    return positional;
 }
 
 float pixelScaleOption(const juce::ArgumentList& args)

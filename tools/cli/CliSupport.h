@@ -3,10 +3,15 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velq::cli
 {
+/** The sample rates velq-cli renders and reports latencies for. */
+constexpr double minimumSampleRate = 8000.0;
+constexpr double maximumSampleRate = 768000.0;
+
 /** A strictly parsed finite number, or nothing ("12dB", "", "nan" are refused). */
 std::optional<double> parseNumber(const juce::String& text);
 
@@ -29,6 +34,12 @@ void applyAssignment(juce::AudioProcessor& processor, const juce::String& assign
 /** Every value that follows the option (e.g. all "--set" arguments). */
 juce::StringArray valuesOfOption(const juce::ArgumentList& args, const juce::String& option);
 
+/** Every group of `count` values that follows the option (e.g. "--at SECONDS id=value");
+    fails with "OPTION expects USAGE" when a group is cut short. */
+std::vector<juce::StringArray> valueGroupsOfOption(const juce::ArgumentList& args,
+                                                   const juce::String& option, int count,
+                                                   const juce::String& usage);
+
 /** The last value given for the option ("--option VALUE"), or empty when absent. */
 juce::String lastValueOf(const juce::ArgumentList& args, const juce::String& option);
 
@@ -44,6 +55,22 @@ std::optional<double> numberOption(const juce::ArgumentList& args, const juce::S
     option is absent. */
 std::vector<double> numberListOption(const juce::ArgumentList& args, const juce::String& option,
                                      double min, double max, std::vector<double> fallback);
+
+/** One of a few words ("--report text|json"), the fallback when the option is absent. */
+juce::String choiceOption(const juce::ArgumentList& args, const juce::String& option,
+                          const juce::StringArray& choices, const juce::String& fallback);
+
+/** Whether the flag (an option without a value, e.g. "--force") is given. */
+bool hasFlag(const juce::ArgumentList& args, const juce::String& flag);
+
+/** The option names a command accepts, each with the number of values it takes (0 for a
+    flag). */
+using OptionTable = std::vector<std::pair<juce::String, int>>;
+
+/** The arguments from `first` on (by default those after the command word) that are not
+    options or their values; fails on an option the table does not name. */
+juce::StringArray positionalArguments(const juce::ArgumentList& args, const OptionTable& options,
+                                      int first = 1);
 
 /** "--scale S": the pixel density of a picture, 0.25 to 4, 1 when absent. */
 float pixelScaleOption(const juce::ArgumentList& args);

@@ -65,8 +65,10 @@ void runInfo(const juce::ArgumentList& args)
     if (!rateValues.isEmpty())
     {
         const auto parsed = parseNumber(rateValues[rateValues.size() - 1]);
-        if (!parsed || *parsed < 8000.0 || *parsed > 768000.0)
-            juce::ConsoleApplication::fail("--rate expects a sample rate from 8000 to 768000 Hz");
+        if (!parsed || *parsed < minimumSampleRate || *parsed > maximumSampleRate)
+            juce::ConsoleApplication::fail("--rate expects a sample rate from " +
+                                           juce::String((int)minimumSampleRate) + " to " +
+                                           juce::String((int)maximumSampleRate) + " Hz");
         rate = *parsed;
     }
     VelqAudioProcessor processor;

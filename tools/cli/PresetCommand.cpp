@@ -12,23 +12,13 @@ namespace velq::cli
 {
 namespace
 {
-const juce::StringArray optionsWithValues{"--set", "--preset", "--folder"};
+const OptionTable presetOptionTable{{"--set", 1}, {"--preset", 1}, {"--folder", 1}};
 
 /** Arguments after the sub-command that are neither options nor option values. */
-juce::StringArray positionalArguments(const juce::ArgumentList& args)
+juce::StringArray filesAfterSubcommand(const juce::ArgumentList& args)
 {
-    juce::StringArray positional;
-    for (int i = 2; i < args.size(); ++i)
-    {
-        const auto& text = args[i].text;
-        if (optionsWithValues.contains(text))
-            ++i;
-        else if (text.startsWith("--"))
-            juce::ConsoleApplication::fail("unknown option '" + text + "'");
-        else
-            positional.add(text);
-    }
-    return positional;
+    constexpr int firstAfterSubcommand = 2;
+    return positionalArguments(args, presetOptionTable, firstAfterSubcommand);
 }
 
 juce::File userFolderOption(const juce::ArgumentList& args)
@@ -41,7 +31,7 @@ juce::File userFolderOption(const juce::ArgumentList& args)
 
 void listPresets(const juce::ArgumentList& args)
 {
-    if (!positionalArguments(args).isEmpty())
+    if (!filesAfterSubcommand(args).isEmpty())
         juce::ConsoleApplication::fail("preset list takes no file, only --folder DIR");
 
     VelqAudioProcessor processor;
@@ -55,7 +45,7 @@ void listPresets(const juce::ArgumentList& args)
 
 void savePreset(const juce::ArgumentList& args)
 {
-    const auto positional = positionalArguments(args);
+    const auto positional = filesAfterSubcommand(args);
     if (positional.size() != 1)
         juce::ConsoleApplication::fail("preset save expects one FILE");
     const auto chosen = juce::File::getCurrentWorkingDirectory().getChildFile(positional[0]);

@@ -2,11 +2,36 @@
 
 #include <juce_events/juce_events.h>
 
+#include <iostream>
+
+namespace
+{
+/** "--help": the list of commands, then what each one does in full. */
+void addFullHelpCommand(juce::ConsoleApplication& app)
+{
+    app.addDefaultCommand({"--help|-h",
+                           "--help|-h",
+                           "Prints the commands and what each does",
+                           {},
+                           [&app](const juce::ArgumentList& args)
+                           {
+                               std::cout << "velq-cli: headless companion of the VELQ plug-in\n";
+                               app.printCommandList(args);
+                               for (const auto& command : app.getCommands())
+                                   if (command.longDescription.isNotEmpty())
+                                   {
+                                       app.printCommandDetails(args, command);
+                                       std::cout << std::endl;
+                                   }
+                           }});
+}
+} // namespace
+
 int main(int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;
     juce::ConsoleApplication app;
-    app.addHelpCommand("--help|-h", "velq-cli: headless companion of the VELQ plug-in", true);
+    addFullHelpCommand(app);
     app.addVersionCommand("--version", juce::String("velq-cli ") + VELQ_VERSION_STRING);
     velq::cli::addInfoCommand(app);
     velq::cli::addRenderCommand(app);

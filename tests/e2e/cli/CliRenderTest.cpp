@@ -64,7 +64,7 @@ TEST_F(CliRender, BypassReproducesTheInputDelayedByThePrintedLatency)
     const auto output = folder.getChildFile("out.wav");
     const auto result =
         runVelqCli({"render", input.getFullPathName(), output.getFullPathName(), "--set",
-                    "bypass=1", "--set", "osRealtime=3", "--block", "300"});
+                    "bypass=1", "--set", "osRealtime=3", "--block", "300", "--keep-latency"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
 
     const auto latency =
@@ -101,8 +101,8 @@ TEST_F(CliRender, BadInputFailsWithOneLineAndLeavesNoFile)
 {
     const auto textFile = folder.getChildFile("notes.wav");
     textFile.replaceWithText("this is not audio");
-    const auto mono = folder.getChildFile("mono.wav");
-    writeWav(mono, 1, 16, noise(1, 1000));
+    const auto surround = folder.getChildFile("surround.wav");
+    writeWav(surround, 3, 16, noise(3, 1000));
     const auto output = folder.getChildFile("out.wav");
     const auto in = input.getFullPathName();
     const auto out = output.getFullPathName();
@@ -110,7 +110,7 @@ TEST_F(CliRender, BadInputFailsWithOneLineAndLeavesNoFile)
     const std::pair<const char*, juce::StringArray> cases[] = {
         {"missing file", {"render", folder.getChildFile("nope.wav").getFullPathName(), out}},
         {"not a WAV", {"render", textFile.getFullPathName(), out}},
-        {"not stereo", {"render", mono.getFullPathName(), out}},
+        {"more than two channels", {"render", surround.getFullPathName(), out}},
         {"unknown id", {"render", in, out, "--set", "aDrivee=3"}},
         {"out of range", {"render", in, out, "--set", "aDrive=19"}},
         {"non-numeric", {"render", in, out, "--set", "aDrive=loud"}},

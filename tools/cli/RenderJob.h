@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ChangeSchedule.h"
+#include "LevelMeter.h"
+#include "OutputFormat.h"
+#include "ParameterSnapshot.h"
+#include "RenderPlan.h"
+#include "RenderProgress.h"
+
+#include <array>
+#include <optional>
+
+namespace velq::cli
+{
+/** What every file of a render shares. */
+struct RenderSettings
+{
+    ParameterSnapshot parameters;
+    std::vector<TimedChange> changes;
+    bool offline = false;     // the render oversampling choice, as a host's offline export
+    bool keepLatency = false; // output as a host records it without compensation
+    int blockSize = 512;
+    int outputChannels = 0; // 0: as many as the input
+    std::optional<SampleDepth> bits;
+};
+
+/** What became of one file. */
+struct RenderResult
+{
+    juce::File input, output;
+    juce::String error; // empty when the file was rendered
+    juce::String format;
+    int numChannels = 0;
+    double sampleRate = 0.0;
+    juce::int64 lengthInFrames = 0;
+    int latencySamples = 0;
+    bool latencyKept = false;
+    LevelFigures inputLevels, outputLevels;
+    std::array<float, 2> needles{}; // meter deflection at the end, 1.0 = 0 VU
+    double elapsedSeconds = 0.0;
+
+    bool succeeded() const { return error.isEmpty(); }
+};
+
+/** Renders one file with a processor of its own (so jobs may run on several threads at
+    once) into a temporary file beside the output, moved over it only when complete. By
+    default the output lines up with the input sample for sample and has its length: the
+    processor's latency is dropped from the start and made up by running it on past the end
+    on silence. A mono file runs through both processor inputs and is written from the first
+    output unless two output channels are asked for. Never throws: a failure comes back as
+    the result's error. */
+RenderResult renderFile(const RenderSettings& settings, const RenderPlan& plan, int fileIndex,
+                        RenderProgress& progress);
+} // namespace velq::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "RenderJob.h"
+
+namespace velq::cli
+{
+/** The render command's arguments, checked. */
+struct RenderOptions
+{
+    juce::Array<juce::File> inputs;
+    juce::File output;       // "render IN OUT"
+    juce::File outputFolder; // "render IN... --out-dir DIR"
+    juce::String outputExtension;
+    bool force = false;
+    int jobs = 1;
+    bool quiet = false;
+    bool json = false;
+    bool rateCheck = false;
+    RenderSettings settings;
+
+    bool isBatch() const { return outputFolder != juce::File(); }
+};
+
+/** Reads the render command's arguments; fails the command (one-line error) on anything
+    that would fail every file alike: an unknown option, a bad value, an unknown parameter
+    or preset, a missing output folder. */
+RenderOptions parseRenderOptions(const juce::ArgumentList& args);
+
+/** The usage lines and the full description of the render command, for the help. */
+juce::String renderArgumentSummary();
+juce::String renderDescription();
+} // namespace velq::cli

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace velq::cli
+{
+/** One file of a render: where it is read from and written to, or why it is refused before
+    it starts. */
+struct RenderPlan
+{
+    juce::File input, output;
+    juce::String refusal; // empty when the file can be rendered
+
+    bool isRefused() const { return refusal.isNotEmpty(); }
+};
+
+/** "render IN OUT": OUT is replaced if it exists, never when it is IN. */
+RenderPlan planSingleRender(const juce::File& input, const juce::File& output);
+
+/** "render IN... --out-dir DIR": each output in DIR, named after its input with the given
+    extension (the input's own when empty). An existing file is replaced only with `force`;
+    an input, or another input's output, never. */
+std::vector<RenderPlan> planBatchRender(const juce::Array<juce::File>& inputs,
+                                        const juce::File& folder, const juce::String& extension,
+                                        bool force);
+} // namespace velq::cli
