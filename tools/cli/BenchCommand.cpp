@@ -1,6 +1,6 @@
 #include "CliSupport.h"
 #include "Commands.h"
-#include "PeerPlugin.h"
+#include "bench/PeerPlugin.h"
 
 #include "processor/VelqAudioProcessor.h"
 

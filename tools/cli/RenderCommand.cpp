@@ -1,8 +1,8 @@
-#include "BatchRunner.h"
 #include "Commands.h"
-#include "Interruption.h"
-#include "RenderOptions.h"
-#include "RenderReport.h"
+#include "render/BatchRunner.h"
+#include "render/Interruption.h"
+#include "render/RenderOptions.h"
+#include "render/RenderReport.h"
 
 #include <iostream>
 

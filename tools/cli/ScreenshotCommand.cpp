@@ -1,7 +1,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
-#include "EditorScreenshot.h"
-#include "WidgetGallery.h"
+#include "screenshot/EditorScreenshot.h"
+#include "screenshot/WidgetGallery.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

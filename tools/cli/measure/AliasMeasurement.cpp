@@ -1,6 +1,6 @@
-#include "DistortionAnalysis.h"
-#include "Measurements.h"
-#include "ProcessorRig.h"
+#include "measure/DistortionAnalysis.h"
+#include "measure/Measurements.h"
+#include "measure/ProcessorRig.h"
 
 namespace velq::cli::measure
 {

@@ -1,4 +1,4 @@
-#include "DistortionAnalysis.h"
+#include "measure/DistortionAnalysis.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Spectrum.h"
+#include "measure/Spectrum.h"
 
 namespace velq::cli::measure
 {

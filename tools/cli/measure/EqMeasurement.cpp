@@ -1,7 +1,7 @@
-#include "Measurements.h"
-#include "ProcessorRig.h"
-#include "Spectrum.h"
-#include "TestSignals.h"
+#include "measure/Measurements.h"
+#include "measure/ProcessorRig.h"
+#include "measure/Spectrum.h"
+#include "measure/TestSignals.h"
 
 #include "processor/ParameterLayout.h"
 

@@ -1,4 +1,4 @@
-#include "MeasurementTable.h"
+#include "measure/MeasurementTable.h"
 
 #include <cmath>
 #include <cstdio>

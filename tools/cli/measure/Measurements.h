@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeasurementTable.h"
+#include "measure/MeasurementTable.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "ProcessorRig.h"
+#include "measure/ProcessorRig.h"
 
-#include "TestSignals.h"
+#include "measure/TestSignals.h"
 
-#include "../CliSupport.h"
+#include "CliSupport.h"
 
 namespace velq::cli::measure
 {

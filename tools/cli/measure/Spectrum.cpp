@@ -1,5 +1,5 @@
-#include "Spectrum.h"
-#include "TestSignals.h"
+#include "measure/Spectrum.h"
+#include "measure/TestSignals.h"
 
 #include <algorithm>
 #include <array>

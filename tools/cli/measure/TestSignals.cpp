@@ -1,4 +1,4 @@
-#include "TestSignals.h"
+#include "measure/TestSignals.h"
 
 #include <cmath>
 

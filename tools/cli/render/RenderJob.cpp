@@ -1,9 +1,9 @@
-#include "RenderJob.h"
+#include "render/RenderJob.h"
 
-#include "FileFailure.h"
-#include "Interruption.h"
-#include "SoundFileReader.h"
-#include "SoundFileWriter.h"
+#include "audiofile/SoundFileReader.h"
+#include "audiofile/SoundFileWriter.h"
+#include "render/FileFailure.h"
+#include "render/Interruption.h"
 
 #include "processor/VelqAudioProcessor.h"
 

@@ -1,6 +1,6 @@
-#include "SoundFileWriter.h"
+#include "audiofile/SoundFileWriter.h"
 
-#include "FileFailure.h"
+#include "render/FileFailure.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OutputFormat.h"
-#include "SoundFileHandle.h"
+#include "audiofile/OutputFormat.h"
+#include "audiofile/SoundFileHandle.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

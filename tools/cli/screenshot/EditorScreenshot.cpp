@@ -1,4 +1,4 @@
-#include "EditorScreenshot.h"
+#include "screenshot/EditorScreenshot.h"
 
 #include "CliSupport.h"
 #include "editor/EditorSize.h"

@@ -1,4 +1,4 @@
-#include "BatchRunner.h"
+#include "render/BatchRunner.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "RenderPlan.h"
+#include "render/RenderPlan.h"
 
 #include <filesystem>
 

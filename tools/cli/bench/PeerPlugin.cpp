@@ -1,4 +1,4 @@
-#include "PeerPlugin.h"
+#include "bench/PeerPlugin.h"
 
 #include "CliSupport.h"
 

@@ -1,4 +1,4 @@
-#include "ProgressLine.h"
+#include "render/ProgressLine.h"
 
 #include <iostream>
 #include <sys/ioctl.h>

@@ -1,4 +1,4 @@
-#include "RenderOptions.h"
+#include "render/RenderOptions.h"
 
 #include "CliSupport.h"
 #include "PresetOption.h"

@@ -1,6 +1,6 @@
-#include "ChangeSchedule.h"
+#include "render/ChangeSchedule.h"
 
-#include "FileFailure.h"
+#include "render/FileFailure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ChangeSchedule.h"
-#include "LevelMeter.h"
-#include "OutputFormat.h"
-#include "ParameterSnapshot.h"
-#include "RenderPlan.h"
-#include "RenderProgress.h"
+#include "audiofile/OutputFormat.h"
+#include "render/ChangeSchedule.h"
+#include "render/LevelMeter.h"
+#include "render/ParameterSnapshot.h"
+#include "render/RenderPlan.h"
+#include "render/RenderProgress.h"
 
 #include <array>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ParameterSnapshot.h"
+#include "render/ParameterSnapshot.h"
 
 namespace velq::cli
 {

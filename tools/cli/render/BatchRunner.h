@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProgressLine.h"
-#include "RenderJob.h"
+#include "render/ProgressLine.h"
+#include "render/RenderJob.h"
 
 #include <functional>
 

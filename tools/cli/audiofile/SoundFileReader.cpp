@@ -1,9 +1,9 @@
-#include "SoundFileReader.h"
+#include "audiofile/SoundFileReader.h"
 
 #include "CliSupport.h"
-#include "FileFailure.h"
+#include "render/FileFailure.h"
 
-#include "dsp/SampleSanitiser.h"
+#include "dsp/chain/SampleSanitiser.h"
 
 namespace velq::cli
 {

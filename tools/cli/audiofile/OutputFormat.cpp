@@ -1,6 +1,6 @@
-#include "OutputFormat.h"
+#include "audiofile/OutputFormat.h"
 
-#include "FileFailure.h"
+#include "render/FileFailure.h"
 
 #include <sndfile.h>
 

@@ -1,4 +1,4 @@
-#include "SoundFileHandle.h"
+#include "audiofile/SoundFileHandle.h"
 
 #include <mutex>
 

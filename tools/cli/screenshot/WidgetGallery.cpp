@@ -1,4 +1,4 @@
-#include "WidgetGallery.h"
+#include "screenshot/WidgetGallery.h"
 
 #include "widgets/Fonts.h"
 #include "widgets/Palette.h"
