@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 // The LV2 with its editor in jalv.gtk3, the reference LV2 host, on a JACK dummy server under
@@ -110,23 +111,33 @@ public:
     explicit JalvSession(const juce::File& homeFolder) : home(homeFolder)
     {
         const auto server = "velq-e2e-" + juce::String((int)getpid());
-        jack.start(juce::StringArray{"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r",
-                                     "48000", "-p", "512"},
+        jack.start(juce::StringArray{"sh", "-c",
+                                     "echo $$ > '" + jackPid.getFullPathName() +
+                                         "'; exec jackd --no-realtime -n " + server +
+                                         " -d dummy -r 48000 -p 512"},
                    0);
         shell("jack_wait -s " + server + " -w -t 20");
         jalv.start(juce::StringArray{"sh", "-c",
-                                     "HOME='" + home.getFullPathName() + "' JACK_DEFAULT_SERVER=" +
+                                     "echo $$ > '" + jalvPid.getFullPathName() + "'; HOME='" +
+                                         home.getFullPathName() + "' JACK_DEFAULT_SERVER=" +
                                          server + " LV2_PATH='" + VELQ_LV2_DIR +
                                          "' exec stdbuf -oL jalv.gtk3 --dump " + JucePlugin_LV2URI +
                                          " > '" + log.getFullPathName() + "' 2>&1"},
                    0);
     }
 
+    /** jalv first, then the server; SIGTERM lets JACK remove its shared memory. */
     ~JalvSession()
     {
-        for (auto* process : {&jalv, &jack})
-            if (process->isRunning())
+        for (auto [process, pid] : {std::pair{&jalv, &jalvPid}, std::pair{&jack, &jackPid}})
+        {
+            const auto id = pid->loadFileAsString().trim().getIntValue();
+            if (id > 0)
+                ::kill(id, SIGTERM);
+            if (!process->waitForProcessToFinish(5000))
                 process->kill();
+            pid->deleteFile();
+        }
         log.deleteFile();
     }
 
@@ -202,6 +213,8 @@ private:
 
     juce::File home;
     juce::File log = juce::File::createTempFile(".jalv-log");
+    juce::File jackPid = juce::File::createTempFile(".pid"),
+               jalvPid = juce::File::createTempFile(".pid");
     juce::ChildProcess jack, jalv;
     juce::String editorWindow;
     juce::Point<int> origin;
