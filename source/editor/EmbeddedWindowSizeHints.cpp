@@ -33,6 +33,9 @@ void writeSizeHints(juce::ComponentPeer& peer, juce::Rectangle<int> current,
     hints->max_height = maximum.getHeight();
     x11.xSetWMNormalHints(windowSystem->getDisplay(), (::Window)peer.getNativeHandle(), hints);
     x11.xFree(hints);
+    // Sent now: the host reads the hints when it lays its window out, not when JUCE next
+    // happens to flush its connection.
+    x11.xFlush(windowSystem->getDisplay());
 #else
     juce::ignoreUnused(peer, current, minimum, maximum);
 #endif
@@ -75,6 +78,16 @@ void EmbeddedWindowSizeHints::watchWindow()
     watchedWindow = window == &editor ? nullptr : window;
     if (watchedWindow != nullptr)
         watchedWindow->addComponentListener(&windowWatcher);
+}
+
+void EmbeddedWindowSizeHints::publishOnceOpen()
+{
+    auto* peer = editor.getPeer();
+    if (!enabled || peer == nullptr || peer == publishedOnceOpenTo)
+        return;
+    publishedOnceOpenTo = peer;
+    watchWindow();
+    publish();
 }
 
 void EmbeddedWindowSizeHints::publish()

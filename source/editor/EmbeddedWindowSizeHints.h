@@ -22,6 +22,11 @@ public:
     /** Writes the hints now (also done after every change of the window). */
     void publish();
 
+    /** Writes them once more after the window has opened: JUCE writes its own hints while it
+        creates and shows the window, after the editor heard of it. Called from the editor's
+        timer. */
+    void publishOnceOpen();
+
 private:
     /** JUCE rewrites the hints whenever it moves or resizes the window itself, which comes
         after the editor's own resize: so the window is watched, not only the editor. */
@@ -44,5 +49,6 @@ private:
     const bool enabled;
     WindowWatcher windowWatcher{*this};
     juce::Component::SafePointer<juce::Component> watchedWindow;
+    juce::ComponentPeer* publishedOnceOpenTo = nullptr;
 };
 } // namespace velq::editor

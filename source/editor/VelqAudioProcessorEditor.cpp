@@ -545,6 +545,7 @@ void VelqAudioProcessorEditor::timerCallback()
     readouts.tick();
     repaintAfterModalCloses();
     followSelectedPresetKey();
+    embeddedSizeHints.publishOnceOpen();
 }
 
 void VelqAudioProcessorEditor::followSelectedPresetKey()

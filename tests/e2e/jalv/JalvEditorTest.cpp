@@ -166,6 +166,12 @@ public:
 
     juce::Image captureEditor() const { return captureWindow(editorWindow); }
 
+    /** The size hints of the editor's window, as suil reads them for jalv's layout. */
+    juce::String sizeHints() const
+    {
+        return shell("xprop -id " + editorWindow + " WM_NORMAL_HINTS");
+    }
+
     void clickOnEditor(const juce::Rectangle<int>& designArea) const
     {
         click(origin + designArea.getCentre()); // jalv shows the editor at its design size
@@ -247,6 +253,10 @@ void checkBypassClickAndAPresetFromJalvsMenu()
     JalvHome home;
     JalvSession session(home.folder);
     ASSERT_TRUE(session.waitForEditor()) << "no VELQ editor in jalv";
+    // jalv may make the window any size within the editor's limits (JUCE's own hints give
+    // only the current size, which suil took as the smallest).
+    EXPECT_TRUE(session.sizeHints().contains("minimum size: 649 by 656")) << session.sizeHints();
+    EXPECT_TRUE(session.sizeHints().contains("maximum size: 1730 by 1748")) << session.sizeHints();
     const auto rackArea = layout::rack.reduced(20);
     const auto lit = meanBrightness(session.captureEditor(), rackArea);
     const auto isDimmed = [&]
