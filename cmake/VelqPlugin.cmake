@@ -62,6 +62,9 @@ set_target_properties(VELQ PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 file(GLOB _velq_juce_module_sources "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.mm")
 set_source_files_properties(${_velq_juce_module_sources} TARGET_DIRECTORY VELQ
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# Asks juce_gui_basics.h for JUCE's X11 declarations, which only a file of its own can.
+set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/source/editor/EmbeddedWindowSizeHints.cpp"
+    TARGET_DIRECTORY VELQ PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 velq_leave_sanitizer_runtime_to_the_host(VELQ_VST3 VELQ_LV2)
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12: JUCE and its
 # libraries, velq-cli's audio file and loudness libraries, the test and benchmark
-# frameworks, LV2 host tools, clang with its sanitizers and libFuzzer, the Debian packaging
-# tools and checkers, a JACK server for the Standalone's tests, and the fonts (npm).
+# frameworks, LV2 host tools (jalv on a JACK dummy server for the end-to-end tests), clang
+# with its sanitizers and libFuzzer, the Debian packaging tools and checkers, a JACK server
+# for the Standalone's tests, and the fonts (npm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,7 @@ apt_packages=(
     libcurl4-gnutls-dev libgtk-3-dev libwebkit2gtk-4.0-dev
     googletest libgtest-dev libbenchmark-dev
     libsndfile1-dev libebur128-dev
-    lv2-dev liblilv-dev lilv-utils sordi
+    lv2-dev liblilv-dev lilv-utils sordi jalv
     clang-14 libclang-rt-14-dev llvm-14
     xvfb x11-utils x11-apps xdotool
     dpkg-dev help2man librsvg2-bin lintian desktop-file-utils appstream jackd2
@@ -33,6 +34,8 @@ if ((${#missing[@]})); then
     sudo_cmd=()
     [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
     "${sudo_cmd[@]}" apt-get update -q
+    # jackd2 asks whether to allow real-time priority; the tests run it without.
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 

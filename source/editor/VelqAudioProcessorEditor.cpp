@@ -48,9 +48,10 @@ juce::String modeText(int index)
 
 //==============================================================================
 VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
-    : juce::AudioProcessorEditor(p), screenFit(*this), processor(p), presetManager(p.apvts),
-      presetBrowser(presetManager), rack(*this), eqModeSwitch(modeText(0), modeText(1)),
-      satModeSwitch(modeText(0), modeText(1)),
+    : juce::AudioProcessorEditor(p), screenFit(*this),
+      embeddedSizeHints(*this, screenFit, p.wrapperType == juce::AudioProcessor::wrapperType_LV2),
+      processor(p), presetManager(p.apvts), presetBrowser(presetManager), rack(*this),
+      eqModeSwitch(modeText(0), modeText(1)), satModeSwitch(modeText(0), modeText(1)),
       needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}},
       linkedSides(p.apvts, pointer, undoableEdits), readouts(*this, pointer),
       musicalParameterIds(velq::parameterIdsWhere(false)), editHistory(p.apvts, musicalParameterIds)
@@ -330,8 +331,8 @@ void VelqAudioProcessorEditor::listenToBypass()
     bypassListener = std::make_unique<juce::ParameterAttachment>(
         *parameter, [this](float value) { bypassedForDisplay = value > 0.5f; }, nullptr);
     bypassListener->sendInitialUpdate();
-    if (rack.isBypassed() != bypassedForDisplay)
-        rack.setBypassed(bypassedForDisplay);
+    if (rack.isBypassed() != isBypassedForDisplay())
+        rack.setBypassed(isBypassedForDisplay());
 }
 
 void VelqAudioProcessorEditor::configureLabel(juce::Label& label, const juce::String& text)
@@ -524,8 +525,8 @@ bool VelqAudioProcessorEditor::isSaturationGrit() const
 void VelqAudioProcessorEditor::onDisplayFrame()
 {
     velq::FrameLog::Scope timing(frameLog.get(), true);
-    if (rack.isBypassed() != bypassedForDisplay)
-        rack.setBypassed(bypassedForDisplay);
+    if (rack.isBypassed() != isBypassedForDisplay())
+        rack.setBypassed(isBypassedForDisplay());
     for (auto& meter : vuMeters)
         meter.updateLevel();
     for (auto& meter : vuMeters)
@@ -543,6 +544,15 @@ void VelqAudioProcessorEditor::timerCallback()
     updateLinkedAttachments();
     readouts.tick();
     repaintAfterModalCloses();
+    followSelectedPresetKey();
+    embeddedSizeHints.publishOnceOpen();
+}
+
+void VelqAudioProcessorEditor::followSelectedPresetKey()
+{
+    const auto key = processor.apvts.state.getProperty("selectedPresetKey").toString();
+    if (key != presetBrowser.getSelectedPresetKey())
+        presetBrowser.restoreSelection();
 }
 
 // On X11 a popup menu closed by picking an item is destroyed rather than hidden, and the
@@ -883,6 +893,11 @@ void VelqAudioProcessorEditor::presetMenuItemChosen(int result)
 {
     if (result > 0)
         loadPreset(result - 1);
+    // The menu's window had the keyboard; on X11 nothing of ours gets it back when that
+    // window goes, so Control-Z would do nothing until the next click. The button that
+    // opened the menu takes it again.
+    if (presetButton.isShowing())
+        presetButton.grabKeyboardFocus();
 }
 
 void VelqAudioProcessorEditor::saveUserPreset()

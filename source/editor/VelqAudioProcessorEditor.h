@@ -2,6 +2,7 @@
 
 #include "diagnostics/FrameLog.h"
 #include "editor/EditHistory.h"
+#include "editor/EmbeddedWindowSizeHints.h"
 #include "editor/LinkGroup.h"
 #include "editor/LinkedSides.h"
 #include "editor/PointerProbe.h"
@@ -136,7 +137,12 @@ public:
     const juce::StringArray& getMusicalParameterIds() const noexcept { return musicalParameterIds; }
     juce::Rectangle<int> getTopBarArea() const noexcept { return topBarArea; }
     juce::String getPresetButtonText() const { return presetButton.getButtonText(); }
-    bool isBypassedForDisplay() const noexcept { return bypassedForDisplay; }
+    /** The rack dims for VELQ's own bypass and for the host's (LV2); the bypass button
+        shows VELQ's own switch only. */
+    bool isBypassedForDisplay() const noexcept
+    {
+        return bypassedForDisplay || processor.isBypassedByHost();
+    }
     bool hasFrameLog() const noexcept { return frameLog != nullptr; }
     velq::editor::EditHistory& getEditHistory() noexcept { return editHistory; }
 
@@ -173,6 +179,9 @@ public:
 private:
     //==========================================================================
     void timerCallback() override;
+    /** A preset picked in the host's own menu (or a restored state) sets "selectedPresetKey"
+        behind the editor's back: the button follows within one tick. */
+    void followSelectedPresetKey();
     void sliderValueChanged(juce::Slider*) override;
     void sliderDragStarted(juce::Slider*) override;
     void sliderDragEnded(juce::Slider*) override;
@@ -230,6 +239,7 @@ private:
 
     //==========================================================================
     VelqScreenFitConstrainer screenFit;
+    velq::editor::EmbeddedWindowSizeHints embeddedSizeHints;
     VelqHardwareLookAndFeel hardwareLookAndFeel;
     VelqAudioProcessor& processor;
     VelqPresetManager presetManager;

@@ -2,11 +2,7 @@
 
 #include "VelqPresetManager.h"
 #include "WorkflowParameters.h"
-#include "state/SafeNumberReader.h"
 #include "state/SafeXmlReader.h"
-
-#include <cmath>
-#include <limits>
 
 namespace velq::presetfile
 {
@@ -28,8 +24,9 @@ bool isWorkflowParam(const juce::XmlElement& element)
 {
     return isParamElement(element) && !shouldStoreInPreset(element.getStringAttribute(idAttribute));
 }
+} // namespace
 
-std::unique_ptr<juce::XmlElement> createPresetXml(juce::AudioProcessorValueTreeState& tree)
+std::unique_ptr<juce::XmlElement> createXml(juce::AudioProcessorValueTreeState& tree)
 {
     const auto copy = tree.copyState();
     if (!copy.isValid())
@@ -47,53 +44,6 @@ std::unique_ptr<juce::XmlElement> createPresetXml(juce::AudioProcessorValueTreeS
     return xml;
 }
 
-/** Leading blanks, an optional sign, digits up to the first non-digit; saturates
-    instead of wrapping, so a huge future version still reads as one. */
-juce::int64 parseVersion(const juce::String& text)
-{
-    constexpr juce::int64 saturation = std::numeric_limits<juce::int32>::max();
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    juce::int64 value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = juce::jmin(saturation, value * 10 + (*p - '0'));
-    return negative ? -value : value;
-}
-
-bool isSupportedVersion(const juce::XmlElement& root)
-{
-    return !root.hasAttribute(versionAttribute) ||
-           parseVersion(root.getStringAttribute(versionAttribute)) < firstUnsupportedVersion;
-}
-
-/** Single precision as the parameters hold it; out of float range becomes infinite,
-    which the parameter setter then ignores. */
-float narrowToFloat(double value)
-{
-    if (std::abs(value) > (double)std::numeric_limits<float>::max())
-        return value > 0 ? std::numeric_limits<float>::infinity()
-                         : -std::numeric_limits<float>::infinity();
-    return (float)value;
-}
-
-void applyParamElements(VelqPresetManager& manager, const juce::XmlElement& root)
-{
-    for (auto* child : root.getChildIterator())
-    {
-        if (!isParamElement(*child))
-            continue;
-        const auto id = child->getStringAttribute(idAttribute);
-        if (!shouldStoreInPreset(id))
-            continue;
-        // The leading number of the text; missing or not a number gives 0.
-        manager.setParameter(
-            id, narrowToFloat(safenumber::parse(child->getStringAttribute(valueAttribute))));
-    }
-}
-} // namespace
-
 juce::File targetFor(const juce::File& chosenFile)
 {
     return chosenFile.withFileExtension(fileExtension);
@@ -107,7 +57,7 @@ bool write(juce::AudioProcessorValueTreeState& tree, const juce::File& chosenFil
     // Replacing a directory would delete it when it happens to be empty.
     if (target.isDirectory())
         return false;
-    const auto xml = createPresetXml(tree);
+    const auto xml = createXml(tree);
     if (xml == nullptr)
         return false;
 
@@ -121,11 +71,11 @@ bool read(VelqPresetManager& manager, const juce::File& file)
     const auto root = safexml::parseFile(file);
     const auto rootTag = manager.getParameterTree().state.getType().toString();
     if (root == nullptr || !root->getTagName().equalsIgnoreCase(rootTag) ||
-        !isSupportedVersion(*root))
+        !presetdocument::isSupportedVersion(*root))
         return false;
 
     manager.resetMusicalParametersToDefaults();
-    applyParamElements(manager, *root);
+    presetdocument::applyParameters(manager.getParameterTree(), *root);
     return true;
 }
 } // namespace velq::presetfile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/PresetDocument.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class VelqPresetManager;
@@ -9,13 +11,18 @@ class VelqPresetManager;
 namespace velq::presetfile
 {
 inline constexpr const char* fileExtension = ".velqpreset";
-inline constexpr const char* versionAttribute = "velqPresetVersion";
-inline constexpr int currentVersion = 2;
+inline constexpr const char* versionAttribute = presetdocument::versionAttribute;
+inline constexpr int currentVersion = presetdocument::currentVersion;
 /** Files written by a newer format are refused rather than half understood. */
-inline constexpr int firstUnsupportedVersion = 3;
+inline constexpr int firstUnsupportedVersion = presetdocument::firstUnsupportedVersion;
 
 /** The file a save to chosenFile writes: its extension replaced by ".velqpreset". */
 juce::File targetFor(const juce::File& chosenFile);
+
+/** The preset document of the tree's current state: its XML without the workflow
+    parameters and the editor's properties, with the preset version; nullptr when the tree
+    is invalid. */
+std::unique_ptr<juce::XmlElement> createXml(juce::AudioProcessorValueTreeState& tree);
 
 /** Writes the preset to targetFor(chosenFile), creating its folder. True only when the
     whole file was written and moved into place; on failure the target is untouched and

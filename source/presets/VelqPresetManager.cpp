@@ -1,8 +1,8 @@
 #include "VelqPresetManager.h"
 
 #include "PresetFile.h"
-#include "WorkflowParameters.h"
 #include "processor/ParameterLayout.h"
+#include "processor/PresetDocument.h"
 
 #include <array>
 #include <cmath>
@@ -88,13 +88,6 @@ const std::array<FactoryPreset, 7> factoryPresets{{
 
 constexpr const char* presetWildcard = "*.velqpreset";
 
-void setAsGesture(juce::RangedAudioParameter& parameter, float normalisedValue)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost(normalisedValue);
-    parameter.endChangeGesture();
-}
-
 /** Sub-folder path below the user folder with "/" separators; empty directly inside. */
 juce::String categoryOf(const juce::File& file, const juce::File& userFolder)
 {
@@ -168,20 +161,12 @@ int VelqPresetManager::indexOfKey(const juce::String& key) const
 
 void VelqPresetManager::resetMusicalParametersToDefaults()
 {
-    for (auto* parameter : state.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
-            if (velq::shouldStoreInPreset(ranged->getParameterID()))
-                setAsGesture(*ranged, ranged->getDefaultValue());
+    velq::presetdocument::resetMusicalParameters(state);
 }
 
 void VelqPresetManager::setParameter(const juce::String& parameterId, float value)
 {
-    auto* parameter = state.getParameter(parameterId);
-    if (parameter == nullptr || !std::isfinite(value))
-        return;
-    const auto& range = parameter->getNormalisableRange();
-    const auto clamped = value < range.start ? range.start : juce::jmin(value, range.end);
-    setAsGesture(*parameter, parameter->convertTo0to1(clamped));
+    velq::presetdocument::setParameter(state, parameterId, value);
 }
 
 bool VelqPresetManager::applyPreset(int index)

@@ -1,5 +1,6 @@
 #include "ProcessorState.h"
 
+#include "PresetDocument.h"
 #include "state/SafeNumberReader.h"
 #include "state/SafeXmlReader.h"
 
@@ -90,7 +91,25 @@ juce::String defaultValueText(const juce::RangedAudioParameter& p)
 {
     return juce::String(p.convertFrom0to1(p.getDefaultValue()));
 }
+
+bool applyPresetDocument(juce::AudioProcessorValueTreeState& tree, const juce::XmlElement& root)
+{
+    if (!presetdocument::isSupportedVersion(root))
+        return false;
+    presetdocument::resetMusicalParameters(tree);
+    presetdocument::applyParameters(tree, root);
+    const juce::Identifier key{presetdocument::selectedPresetKeyProperty};
+    if (root.hasAttribute(key))
+        tree.state.setProperty(key, root.getStringAttribute(key), nullptr);
+    return true;
+}
 } // namespace
+
+bool isPresetDocument(const juce::XmlElement& root)
+{
+    return root.hasAttribute(presetdocument::versionAttribute) &&
+           !root.hasAttribute(versionAttribute);
+}
 
 void write(juce::AudioProcessorValueTreeState& tree, juce::MemoryBlock& destination)
 {
@@ -165,6 +184,8 @@ bool read(juce::AudioProcessorValueTreeState& tree, const void* data, int sizeIn
     auto xml = parseEnvelope(data, sizeInBytes);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(tree.state.getType().toString()))
         return false;
+    if (isPresetDocument(*xml))
+        return applyPresetDocument(tree, *xml);
 
     // Tags are matched without regard to case; store them in the spelling we write.
     xml->setTagName(tree.state.getType().toString());

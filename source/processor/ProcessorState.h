@@ -23,7 +23,15 @@ std::unique_ptr<juce::XmlElement> parseEnvelope(const void* data, int sizeInByte
     parameter the state does not mention. */
 void repair(juce::XmlElement& root, const juce::AudioProcessor& processor);
 
+/** A preset document rather than a saved state: it carries a preset version and no state
+    version. Every state this plug-in saves carries the state version, so saved states
+    never read as presets. */
+bool isPresetDocument(const juce::XmlElement& root);
+
 /** Replaces the tree with the repaired state; false (and nothing changed) when the
-    data is not a state of this plug-in. */
+    data is not a state of this plug-in. A preset document inside the envelope (the state
+    of an LV2 factory preset) is applied as a preset pick instead: musical parameters reset
+    and set as host gestures, workflow parameters and the other root properties kept,
+    "selectedPresetKey" taken from the document; a newer preset version is refused. */
 bool read(juce::AudioProcessorValueTreeState& tree, const void* data, int sizeInBytes);
 } // namespace velq::state

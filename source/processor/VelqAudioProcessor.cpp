@@ -18,6 +18,14 @@ float decibelsToGainOrZero(float decibels)
     return juce::Decibels::decibelsToGain(decibels, -100.0f);
 }
 
+std::unique_ptr<juce::AudioParameterBool> makeHostBypass(juce::AudioProcessor::WrapperType type)
+{
+    if (type != juce::AudioProcessor::wrapperType_LV2)
+        return nullptr;
+    return std::make_unique<juce::AudioParameterBool>(juce::ParameterID{"hostBypass", 1},
+                                                      "Host Bypass", false);
+}
+
 /** A NaN or infinity from the host would poison every filter state downstream (and the
     bypass path would pass it on): treat such samples as silence. Absurdly large samples are
     limited so that no gain stage can overflow to infinity either. */
@@ -46,7 +54,8 @@ VelqAudioProcessor::VelqAudioProcessor()
     : AudioProcessor(BusesProperties()
                          .withInput("Input", juce::AudioChannelSet::stereo(), true)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, "PARAMETERS", createParameterLayout())
+      apvts(*this, nullptr, "PARAMETERS", createParameterLayout()),
+      hostBypass(makeHostBypass(wrapperType))
 {
     cacheRawParameters();
     startTimer(latencyTimerMs);
@@ -82,6 +91,8 @@ juce::AudioProcessorEditor* VelqAudioProcessor::createEditor()
 
 juce::AudioProcessorParameter* VelqAudioProcessor::getBypassParameter() const
 {
+    if (hostBypass != nullptr)
+        return hostBypass.get();
     return apvts.getParameter(velq::ids::bypass);
 }
 
@@ -92,7 +103,17 @@ void VelqAudioProcessor::getStateInformation(juce::MemoryBlock& destination)
 
 void VelqAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    velq::state::read(apvts, data, sizeInBytes);
+    if (velq::state::read(apvts, data, sizeInBytes))
+        announceParameterValuesToLv2Host();
+}
+
+void VelqAudioProcessor::announceParameterValuesToLv2Host()
+{
+    // Other formats' wrappers would record these as edits; LV2 only sends them on.
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners(parameter->getValue());
 }
 
 void VelqAudioProcessor::timerCallback()
@@ -170,13 +191,17 @@ void VelqAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     updateSaturationToneFilters(sampleRate);
     applyOversamplingFactorChange(applied.oversamplerSlot, sampleRate, false);
     resetSaturationState();
+    startSmoothersAtTheSetValues();
 
+    // The mode being prepared (isNonRealtime as the host set it) gives the latency now, so
+    // a host that prepares before an offline render knows the render latency in time.
     const auto latency = latencyForSlot(applied.oversamplerSlot);
     reportedLatency.store(latency);
     latencyChanged.store(false);
     setLatencySamples(latency);
 
     resetMeters();
+    announceParameterValuesToLv2Host();
 }
 
 void VelqAudioProcessor::resetSmoothers(double sampleRate)
@@ -190,6 +215,20 @@ void VelqAudioProcessor::resetSmoothers(double sampleRate)
         side.eq.prepare(sampleRate, smoothingSeconds);
         side.saturation.prepare(sampleRate, smoothingSeconds, autoGainOn);
     }
+}
+
+void VelqAudioProcessor::startSmoothersAtTheSetValues()
+{
+    inputTrimGain.setCurrentAndTargetValue(
+        decibelsToGainOrZero(raw.get(GlobalParameter::inputTrim)));
+    for (int side = 0; side < velq::numSides; ++side)
+    {
+        setSideTargets(side);
+        sideFilters[(size_t)side].eq.settle();
+        sideFilters[(size_t)side].saturation.settle();
+    }
+    dryPath.setBypassed(isBypassRequested());
+    dryPath.settle();
 }
 
 void VelqAudioProcessor::createOversamplers()
@@ -257,9 +296,15 @@ int VelqAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int start
     return length;
 }
 
+bool VelqAudioProcessor::isBypassRequested() const noexcept
+{
+    // VELQ's own switch and, in LV2, the host's bypass: either one bypasses.
+    return raw.isOn(GlobalParameter::bypass) || isBypassedByHost();
+}
+
 bool VelqAudioProcessor::updateBypassTarget()
 {
-    const bool bypassOn = raw.isOn(GlobalParameter::bypass);
+    const bool bypassOn = isBypassRequested();
     metersSilent = bypassOn;
     return dryPath.setBypassed(bypassOn);
 }

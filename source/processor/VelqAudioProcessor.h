@@ -46,7 +46,13 @@ public:
     const juce::String getProgramName(int) override { return "Default"; }
     void changeProgramName(int, const juce::String&) override {}
 
+    /** "bypass", except in LV2 hosts: JUCE's LV2 wrapper writes the host's lv2:enabled port
+        into the bypass parameter before every block, which would overwrite VELQ's own
+        switch, so there the host gets a bypass of its own (isBypassedByHost). */
     juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    /** The LV2 host's own bypass is on (always false in other formats). Any thread. */
+    bool isBypassedByHost() const noexcept { return hostBypass != nullptr && hostBypass->get(); }
 
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
@@ -101,6 +107,12 @@ private:
     void timerCallback() override;
     void cacheRawParameters();
     void resetSmoothers(double sampleRate);
+    /** After prepare every smoother starts at its parameter's value, so a render begins
+        exactly as playback sounds; later changes still glide. */
+    void startSmoothersAtTheSetValues();
+    /** JUCE's LV2 wrapper tells the host only of parameters that change; after prepare and
+        after a restore the host hears every value (hosts that show patch parameters). */
+    void announceParameterValuesToLv2Host();
     void createOversamplers();
 
     Configuration readWantedConfiguration() const;
@@ -119,6 +131,7 @@ private:
     void applyReconfigurationFade(juce::AudioBuffer<float>& buffer, int start, int length);
     void applyBypassCrossfade(juce::AudioBuffer<float>& buffer, int start, int length);
     bool updateBypassTarget();
+    bool isBypassRequested() const noexcept;
 
     // Signal processing of the EQ and the saturation stage.
     velq::SaturationSettings readSaturationSettings(int side) const;
@@ -139,6 +152,9 @@ private:
     void feedMeter(int channel, const float* samples, int numSamples, double rate, bool silent);
 
     //==========================================================================
+    /** The LV2 host's bypass (lv2:enabled); not one of the parameters, never saved. */
+    std::unique_ptr<juce::AudioParameterBool> hostBypass;
+
     std::array<SideFilters, 2> sideFilters;
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
     velq::LatencyAlignedBypass dryPath;

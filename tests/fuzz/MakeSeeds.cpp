@@ -4,6 +4,7 @@
 //   cmake --build build --target velq_fuzz_seeds && build/tests/fuzz/velq_fuzz_seeds
 //   tests/fuzz/corpus
 #include "presets/PresetFile.h"
+#include "presets/VelqPresetManager.h"
 #include "processor/VelqAudioProcessor.h"
 
 #include <cstdio>
@@ -78,6 +79,18 @@ void writeStates()
         "selectedPresetKey",
         juce::String::fromUTF8("user:/home/m\xc3\xa9lanie/Bus \xe2\x98\xba.velqpreset"), nullptr);
     save("edited-with-editor-properties");
+
+    // An LV2 factory preset's state: a preset document (applied as a preset pick).
+    {
+        VelqAudioProcessor fresh;
+        VelqPresetManager manager(fresh.apvts, juce::File());
+        manager.applyPreset(2); // "Cream Glue"
+        auto document = velq::presetfile::createXml(fresh.apvts);
+        document->setAttribute("selectedPresetKey", manager.getPresetKey(2));
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(*document, block);
+        write("state", "lv2-factory-preset", block.getData(), block.getSize());
+    }
 
     write("state", "old-without-bypass-flags",
           envelope("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"aDrive\" "

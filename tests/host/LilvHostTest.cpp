@@ -1,31 +1,38 @@
-// Finds the VELQ LV2 by URI through lilv (as LV2 hosts do), instantiates it, connects
-// every port and runs audio through it. Exits non-zero with a message on any failure.
-// The search path (LV2_PATH) is this build's LV2 folder, or the folder given as the one
-// argument (the package test passes the unpacked package's lib/lv2); the plug-in must be
-// found inside it.
+// The built LV2 bundle through the system's lilv, as LV2 hosts load it: found by URI,
+// instantiated with every port connected (the host's lv2:enabled port included), run, its
+// parameters set with patch:Set messages and read back from the plug-in's own
+// announcements, its factory presets restored, and its description read.
+#include "FactoryPresetTable.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/urid/urid.h>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace
 {
+using velq::hosttest::factoryPresetTable;
+using velq::hosttest::parameterTable;
+
 constexpr double sampleRate = 48000.0;
 constexpr uint32_t blockSize = 512;
-
-int fail(const std::string& message)
-{
-    std::fprintf(stderr, "FAILED: %s\n", message.c_str());
-    return 1;
-}
+const std::string pluginUri = VELQ_LV2_URI;
+const std::string parameterPrefix = pluginUri + ":";
+constexpr const char* lv2CoreBundle = "/usr/lib/lv2/core.lv2/";
 
 struct UridMap
 {
@@ -46,165 +53,447 @@ struct UridMap
     }
 };
 
-struct AtomBuffer
+/** The folder searched for the plug-in: this build's LV2 folder, or the one that
+    VELQ_LILV_TEST_LV2_DIR names (the package test's unpacked lib/lv2). */
+std::string lv2Folder()
 {
-    std::vector<uint64_t> storage = std::vector<uint64_t>(8192 / 8);
-    LV2_Atom_Sequence* sequence() { return reinterpret_cast<LV2_Atom_Sequence*>(storage.data()); }
-    void prepareInput(LV2_URID sequenceType)
+    const char* folder = std::getenv("VELQ_LILV_TEST_LV2_DIR");
+    return folder != nullptr && *folder != 0 ? folder : VELQ_LV2_DIR;
+}
+
+/** The plug-in's bundle folder as lilv found it. */
+std::string bundleFolder(const LilvPlugin* plugin)
+{
+    char* path = lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_bundle_uri(plugin)), nullptr);
+    std::string folder = path != nullptr ? path : "";
+    lilv_free(path);
+    return folder;
+}
+
+/** One lilv world with the bundle loaded, shared by the tests. */
+struct World
+{
+    World()
     {
-        sequence()->atom.type = sequenceType;
-        sequence()->atom.size = sizeof(LV2_Atom_Sequence_Body);
-        sequence()->body.unit = 0;
-        sequence()->body.pad = 0;
+        setenv("LV2_PATH", lv2Folder().c_str(), 1);
+        world = lilv_world_new();
+        // Hosts have the LV2 specification installed beside the plug-ins; the plug-in
+        // classes come from it.
+        LilvNode* core = lilv_new_file_uri(world, nullptr, lv2CoreBundle);
+        lilv_world_load_bundle(world, core);
+        lilv_node_free(core);
+        lilv_world_load_all(world);
+        LilvNode* uri = lilv_new_uri(world, pluginUri.c_str());
+        plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+        lilv_node_free(uri);
     }
-    void prepareOutput(LV2_URID chunkType)
+    ~World() { lilv_world_free(world); }
+
+    LilvNode* node(const char* uri) { return lilv_new_uri(world, uri); }
+
+    LilvWorld* world = nullptr;
+    const LilvPlugin* plugin = nullptr;
+};
+
+World& sharedWorld()
+{
+    static World world;
+    return world;
+}
+
+/** Frees a lilv node when it goes. */
+struct Node
+{
+    explicit Node(LilvNode* n) : node(n) {}
+    ~Node() { lilv_node_free(node); }
+    Node(const Node&) = delete;
+    LilvNode* node;
+};
+
+/** An instance of the plug-in with every port connected. */
+class Instance
+{
+public:
+    Instance() : world(sharedWorld())
     {
-        sequence()->atom.type = chunkType;
-        sequence()->atom.size = (uint32_t)(storage.size() * 8 - sizeof(LV2_Atom));
+        map = {&uris, UridMap::map};
+        unmap = {&uris, UridMap::unmap};
+        const LV2_URID intType = UridMap::map(&uris, LV2_ATOM__Int);
+        const LV2_URID floatType = UridMap::map(&uris, LV2_ATOM__Float);
+        options = {{LV2_OPTIONS_INSTANCE, 0, UridMap::map(&uris, LV2_BUF_SIZE__maxBlockLength),
+                    sizeof(int32_t), intType, &maxBlock},
+                   {LV2_OPTIONS_INSTANCE, 0, UridMap::map(&uris, LV2_BUF_SIZE__minBlockLength),
+                    sizeof(int32_t), intType, &minBlock},
+                   {LV2_OPTIONS_INSTANCE, 0,
+                    UridMap::map(&uris, "http://lv2plug.in/ns/ext/parameters#sampleRate"),
+                    sizeof(float), floatType, &rateValue},
+                   {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        features = {{LV2_URID__map, &map},
+                    {LV2_URID__unmap, &unmap},
+                    {LV2_OPTIONS__options, options.data()},
+                    {LV2_BUF_SIZE__boundedBlockLength, nullptr}};
+        for (auto& feature : features)
+            featurePointers.push_back(&feature);
+        featurePointers.push_back(nullptr);
+
+        if (world.plugin == nullptr)
+            return;
+        instance = lilv_plugin_instantiate(world.plugin, sampleRate, featurePointers.data());
+        if (instance != nullptr)
+            connectPorts();
+        lv2_atom_forge_init(&forge, &map);
     }
+
+    ~Instance()
+    {
+        if (instance == nullptr)
+            return;
+        lilv_instance_deactivate(instance);
+        lilv_instance_free(instance);
+    }
+
+    bool isValid() const
+    {
+        return instance != nullptr && audioIn.size() == 2 && audioOut.size() == 2;
+    }
+
+    /** Sends patch:Set messages with the next run. */
+    void set(const std::string& id, float value) { pending.emplace_back(id, value); }
+
+    /** Runs the input through in blocks; returns the output. */
+    std::vector<std::vector<float>> run(const std::vector<std::vector<float>>& input)
+    {
+        std::vector<std::vector<float>> output(2, std::vector<float>(input[0].size()));
+        for (size_t start = 0; start < input[0].size(); start += blockSize)
+        {
+            const auto n = (uint32_t)std::min<size_t>(blockSize, input[0].size() - start);
+            for (int ch = 0; ch < 2; ++ch)
+                std::memcpy(audioIn[(size_t)ch].data(), input[(size_t)ch].data() + start,
+                            n * sizeof(float));
+            runBlock(n);
+            for (int ch = 0; ch < 2; ++ch)
+                std::memcpy(output[(size_t)ch].data() + start, audioOut[(size_t)ch].data(),
+                            n * sizeof(float));
+        }
+        return output;
+    }
+
+    std::vector<std::vector<float>> runSilence(size_t numSamples)
+    {
+        return run(std::vector<std::vector<float>>(2, std::vector<float>(numSamples, 0.0f)));
+    }
+
+    /** The last value the plug-in announced for each parameter id (patch:Set on its output). */
+    std::map<std::string, float> announced;
+
+    float enabled = 1.0f;
+    float latency = -1.0f;
+    LilvInstance* instance = nullptr;
+    LV2_URID_Map map{};
+
+private:
+    void connectPorts()
+    {
+        Node audioClass(world.node(LILV_URI_AUDIO_PORT)),
+            controlClass(world.node(LILV_URI_CONTROL_PORT)),
+            atomClass(world.node(LV2_ATOM__AtomPort)), inputClass(world.node(LILV_URI_INPUT_PORT)),
+            outputClass(world.node(LILV_URI_OUTPUT_PORT)),
+            enabledDesignation(world.node(LV2_CORE_PREFIX "enabled")),
+            latencyDesignation(world.node(LV2_CORE__latency));
+        const LilvPort* enabledPort = lilv_plugin_get_port_by_designation(
+            world.plugin, inputClass.node, enabledDesignation.node);
+        const LilvPort* latencyPort = lilv_plugin_get_port_by_designation(
+            world.plugin, outputClass.node, latencyDesignation.node);
+        const auto numPorts = lilv_plugin_get_num_ports(world.plugin);
+        controls.assign(numPorts, 0.0f);
+        audioIn.reserve(2);
+        audioOut.reserve(2);
+        for (uint32_t index = 0; index < numPorts; ++index)
+        {
+            const LilvPort* port = lilv_plugin_get_port_by_index(world.plugin, index);
+            const bool isInput = lilv_port_is_a(world.plugin, port, inputClass.node);
+            if (lilv_port_is_a(world.plugin, port, audioClass.node))
+            {
+                auto& buffers = isInput ? audioIn : audioOut;
+                buffers.emplace_back(blockSize, 0.0f);
+                lilv_instance_connect_port(instance, index, buffers.back().data());
+            }
+            else if (lilv_port_is_a(world.plugin, port, atomClass.node))
+            {
+                (isInput ? atomIn : atomOut) = index;
+                lilv_instance_connect_port(instance, index,
+                                           isInput ? atomInBuffer.data() : atomOutBuffer.data());
+            }
+            else if (lilv_port_is_a(world.plugin, port, controlClass.node))
+            {
+                float* target = port == enabledPort   ? &enabled
+                                : port == latencyPort ? &latency
+                                                      : &controls[index];
+                lilv_instance_connect_port(instance, index, target);
+            }
+        }
+        lilv_instance_activate(instance);
+    }
+
+    void writeInputSequence()
+    {
+        lv2_atom_forge_set_buffer(&forge, (uint8_t*)atomInBuffer.data(), atomInBuffer.size() * 8);
+        LV2_Atom_Forge_Frame sequence;
+        lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+        const auto patchSet = UridMap::map(&uris, LV2_PATCH__Set);
+        const auto property = UridMap::map(&uris, LV2_PATCH__property);
+        const auto value = UridMap::map(&uris, LV2_PATCH__value);
+        for (const auto& [id, v] : pending)
+        {
+            lv2_atom_forge_frame_time(&forge, 0);
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object(&forge, &object, 0, patchSet);
+            lv2_atom_forge_key(&forge, property);
+            lv2_atom_forge_urid(&forge, UridMap::map(&uris, (parameterPrefix + id).c_str()));
+            lv2_atom_forge_key(&forge, value);
+            lv2_atom_forge_float(&forge, v);
+            lv2_atom_forge_pop(&forge, &object);
+        }
+        lv2_atom_forge_pop(&forge, &sequence);
+        pending.clear();
+    }
+
+    void readOutputSequence()
+    {
+        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(atomOutBuffer.data());
+        const auto patchSet = UridMap::map(&uris, LV2_PATCH__Set);
+        const auto property = UridMap::map(&uris, LV2_PATCH__property);
+        const auto value = UridMap::map(&uris, LV2_PATCH__value);
+        const auto floatType = UridMap::map(&uris, LV2_ATOM__Float);
+        LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
+        {
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+            if (object->body.otype != patchSet)
+                continue;
+            const LV2_Atom* key = nullptr;
+            const LV2_Atom* number = nullptr;
+            lv2_atom_object_get(object, property, &key, value, &number, 0);
+            if (key == nullptr || number == nullptr || number->type != floatType)
+                continue;
+            const std::string uri =
+                UridMap::unmap(&uris, reinterpret_cast<const LV2_Atom_URID*>(key)->body);
+            if (uri.rfind(parameterPrefix, 0) == 0)
+                announced[uri.substr(parameterPrefix.size())] =
+                    reinterpret_cast<const LV2_Atom_Float*>(number)->body;
+        }
+    }
+
+    void runBlock(uint32_t n)
+    {
+        writeInputSequence();
+        auto* out = reinterpret_cast<LV2_Atom_Sequence*>(atomOutBuffer.data());
+        out->atom.type = UridMap::map(&uris, LV2_ATOM__Chunk);
+        out->atom.size = (uint32_t)(atomOutBuffer.size() * 8 - sizeof(LV2_Atom));
+        lilv_instance_run(instance, n);
+        readOutputSequence();
+    }
+
+    World& world;
+    UridMap uris;
+    LV2_URID_Unmap unmap{};
+    const int32_t maxBlock = (int32_t)blockSize, minBlock = 1;
+    const float rateValue = (float)sampleRate;
+    std::vector<LV2_Options_Option> options;
+    std::vector<LV2_Feature> features;
+    std::vector<const LV2_Feature*> featurePointers;
+    std::vector<float> controls;
+    std::vector<std::vector<float>> audioIn, audioOut;
+    std::vector<uint64_t> atomInBuffer = std::vector<uint64_t>(65536 / 8);
+    std::vector<uint64_t> atomOutBuffer = std::vector<uint64_t>(65536 / 8);
+    uint32_t atomIn = 0, atomOut = 0;
+    LV2_Atom_Forge forge{};
+    std::vector<std::pair<std::string, float>> pending;
+};
+
+std::vector<std::vector<float>> noise(size_t numSamples, unsigned seed)
+{
+    std::vector<std::vector<float>> signal(2, std::vector<float>(numSamples));
+    for (auto& channel : signal)
+        for (auto& sample : channel)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            sample = 0.5f * (float)(seed >> 8) / (float)(1u << 24) - 0.25f;
+        }
+    return signal;
+}
+
+/** From the end of the 20 ms crossfade on, the output is the input delayed by the latency
+    the plug-in reports on its latency port. */
+void expectDelayedInput(Instance& velq, const char* what)
+{
+    const auto input = noise(48000, 7);
+    const auto output = velq.run(input);
+    const auto latency = (size_t)velq.latency;
+    ASSERT_GT(latency, 0u) << what << ": oversampling (2x by default) has latency";
+    for (int ch = 0; ch < 2; ++ch)
+        for (size_t i = blockSize * 4; i < input[0].size(); ++i)
+            ASSERT_EQ(output[(size_t)ch][i], input[(size_t)ch][i - latency])
+                << what << ", channel " << ch << ", sample " << i;
+}
+
+class LilvHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(sharedWorld().plugin, nullptr) << "no " << pluginUri << " in " << lv2Folder();
+        ASSERT_EQ(bundleFolder(sharedWorld().plugin).rfind(lv2Folder(), 0), 0u)
+            << "the plug-in found is not the one in " << lv2Folder();
+        ASSERT_TRUE(velq.isValid()) << "lilv could not instantiate it with stereo ports";
+    }
+    Instance velq;
 };
 } // namespace
 
-int main(int argc, char** argv)
+TEST_F(LilvHost, RunsAudio)
 {
-    const std::string lv2Path = argc > 1 ? argv[1] : VELQ_LV2_DIR;
-    setenv("LV2_PATH", lv2Path.c_str(), 1);
-    LilvWorld* world = lilv_world_new();
-    lilv_world_load_all(world);
-
-    LilvNode* uri = lilv_new_uri(world, VELQ_LV2_URI);
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
-    if (plugin == nullptr)
-        return fail(std::string("no plug-in with URI ") + VELQ_LV2_URI + " in " + lv2Path);
-
-    char* bundlePath =
-        lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_bundle_uri(plugin)), nullptr);
-    const bool inSearchPath = std::string(bundlePath).rfind(lv2Path, 0) == 0;
-    std::printf("found %s in %s\n", VELQ_LV2_URI, bundlePath);
-    lilv_free(bundlePath);
-    if (!inSearchPath)
-        return fail("the plug-in found is not the one in " + lv2Path);
-
-    LilvNode* name = lilv_plugin_get_name(plugin);
-    if (name == nullptr || std::string(lilv_node_as_string(name)) != "VELQ")
-        return fail("plug-in name is not VELQ");
-    lilv_node_free(name);
-
-    UridMap uridMap;
-    LV2_URID_Map map{&uridMap, UridMap::map};
-    LV2_URID_Unmap unmap{&uridMap, UridMap::unmap};
-    const int32_t maxBlock = (int32_t)blockSize, minBlock = 1;
-    const float rateValue = (float)sampleRate;
-    const LV2_URID intType = UridMap::map(&uridMap, LV2_ATOM__Int);
-    const LV2_URID floatType = UridMap::map(&uridMap, LV2_ATOM__Float);
-    LV2_Options_Option options[] = {
-        {LV2_OPTIONS_INSTANCE, 0, UridMap::map(&uridMap, LV2_BUF_SIZE__maxBlockLength),
-         sizeof(int32_t), intType, &maxBlock},
-        {LV2_OPTIONS_INSTANCE, 0, UridMap::map(&uridMap, LV2_BUF_SIZE__minBlockLength),
-         sizeof(int32_t), intType, &minBlock},
-        {LV2_OPTIONS_INSTANCE, 0,
-         UridMap::map(&uridMap, "http://lv2plug.in/ns/ext/parameters#sampleRate"), sizeof(float),
-         floatType, &rateValue},
-        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
-    LV2_Feature mapFeature{LV2_URID__map, &map};
-    LV2_Feature unmapFeature{LV2_URID__unmap, &unmap};
-    LV2_Feature optionsFeature{LV2_OPTIONS__options, options};
-    LV2_Feature boundedFeature{LV2_BUF_SIZE__boundedBlockLength, nullptr};
-    const LV2_Feature* features[] = {&mapFeature, &unmapFeature, &optionsFeature, &boundedFeature,
-                                     nullptr};
-
-    LilvInstance* instance = lilv_plugin_instantiate(plugin, sampleRate, features);
-    if (instance == nullptr)
-        return fail("lilv could not instantiate the plug-in");
-
-    LilvNode* audioClass = lilv_new_uri(world, LILV_URI_AUDIO_PORT);
-    LilvNode* controlClass = lilv_new_uri(world, LILV_URI_CONTROL_PORT);
-    LilvNode* atomClass = lilv_new_uri(world, LV2_ATOM__AtomPort);
-    LilvNode* inputClass = lilv_new_uri(world, LILV_URI_INPUT_PORT);
-    LilvNode* connectionOptional = lilv_new_uri(world, LV2_CORE__connectionOptional);
-
-    const uint32_t numPorts = lilv_plugin_get_num_ports(plugin);
-    std::vector<std::vector<float>> audio;
-    std::vector<float> controls(numPorts, 0.0f);
-    std::vector<AtomBuffer> atoms(numPorts);
-    std::vector<uint32_t> audioInputs, audioOutputs;
-    audio.reserve(numPorts);
-    const LV2_URID sequenceType = UridMap::map(&uridMap, LV2_ATOM__Sequence);
-    const LV2_URID chunkType = UridMap::map(&uridMap, LV2_ATOM__Chunk);
-
-    for (uint32_t index = 0; index < numPorts; ++index)
-    {
-        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
-        const bool isInput = lilv_port_is_a(plugin, port, inputClass);
-        if (lilv_port_is_a(plugin, port, audioClass))
-        {
-            audio.emplace_back(blockSize, 0.0f);
-            lilv_instance_connect_port(instance, index, audio.back().data());
-            (isInput ? audioInputs : audioOutputs).push_back((uint32_t)audio.size() - 1);
-        }
-        else if (lilv_port_is_a(plugin, port, controlClass))
-        {
-            LilvNode* defaultValue = nullptr;
-            lilv_port_get_range(plugin, port, &defaultValue, nullptr, nullptr);
-            if (defaultValue != nullptr)
-                controls[index] = lilv_node_as_float(defaultValue);
-            lilv_node_free(defaultValue);
-            lilv_instance_connect_port(instance, index, &controls[index]);
-        }
-        else if (lilv_port_is_a(plugin, port, atomClass))
-        {
-            lilv_instance_connect_port(instance, index, atoms[index].sequence());
-        }
-        else if (!lilv_port_has_property(plugin, port, connectionOptional))
-        {
-            return fail("port " + std::to_string(index) + " has a class this host does not know");
-        }
-    }
-    if (audioInputs.size() != 2 || audioOutputs.size() != 2)
-        return fail("expected a stereo input and a stereo output, got " +
-                    std::to_string(audioInputs.size()) + " in, " +
-                    std::to_string(audioOutputs.size()) + " out");
-
-    lilv_instance_activate(instance);
+    std::vector<std::vector<float>> sine(2, std::vector<float>(blockSize * 100));
+    for (auto& channel : sine)
+        for (size_t i = 0; i < channel.size(); ++i)
+            channel[i] = 0.25f * (float)std::sin(2.0 * M_PI * 440.0 * (double)i / sampleRate);
+    const auto output = velq.run(sine);
     double energy = 0.0;
-    for (int block = 0; block < 100; ++block)
-    {
-        for (uint32_t index = 0; index < numPorts; ++index)
+    for (const auto& channel : output)
+        for (size_t i = blockSize * 50; i < channel.size(); ++i)
         {
-            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
-            if (lilv_port_is_a(plugin, port, atomClass))
-            {
-                if (lilv_port_is_a(plugin, port, inputClass))
-                    atoms[index].prepareInput(sequenceType);
-                else
-                    atoms[index].prepareOutput(chunkType);
-            }
+            ASSERT_TRUE(std::isfinite(channel[i]));
+            energy += (double)channel[i] * channel[i];
         }
-        for (auto input : audioInputs)
-            for (uint32_t i = 0; i < blockSize; ++i)
-                audio[input][i] = 0.25f * (float)std::sin(2.0 * M_PI * 440.0 *
-                                                          (block * blockSize + i) / sampleRate);
-        lilv_instance_run(instance, blockSize);
-        for (auto output : audioOutputs)
-            for (uint32_t i = 0; i < blockSize; ++i)
-            {
-                const auto y = audio[output][i];
-                if (!std::isfinite(y))
-                    return fail("non-finite output sample");
-                if (block >= 50)
-                    energy += (double)y * y;
-            }
-    }
-    const double rms = std::sqrt(energy / (50.0 * blockSize * 2));
-    if (rms < 0.1 || rms > 0.3)
-        return fail("a 440 Hz sine at 0.25 came out with RMS " + std::to_string(rms));
+    const auto rms = std::sqrt(energy / (50.0 * blockSize * 2));
+    EXPECT_GT(rms, 0.1);
+    EXPECT_LT(rms, 0.3);
+}
 
-    lilv_instance_deactivate(instance);
-    lilv_instance_free(instance);
-    for (LilvNode* node : {audioClass, controlClass, atomClass, inputClass, connectionOptional})
-        lilv_node_free(node);
-    lilv_node_free(uri);
-    lilv_world_free(world);
-    std::printf("lilv: instantiated %s and ran 100 blocks, output RMS %.4f\n", VELQ_LV2_URI, rms);
-    return 0;
+TEST_F(LilvHost, VelqBypassWorksWhileTheHostEnablesThePlugin)
+{
+    velq.enabled = 1.0f; // as jalv and Ardour keep it
+    velq.runSilence(blockSize);
+    velq.announced.clear();
+    velq.set("bypass", 1.0f);
+    expectDelayedInput(velq, "bypass 1, enabled 1");
+    EXPECT_EQ(velq.announced.count("bypass"), 0u)
+        << "the plug-in changed bypass behind the host's back (to " << velq.announced["bypass"]
+        << ")";
+}
+
+TEST_F(LilvHost, HostBypassWorksWhileVelqBypassIsOff)
+{
+    velq.set("bypass", 0.0f);
+    velq.enabled = 0.0f;
+    expectDelayedInput(velq, "bypass 0, enabled 0");
+}
+
+TEST_F(LilvHost, AnnouncesEveryParameterAfterInstantiation)
+{
+    velq.runSilence(blockSize);
+    for (const auto& parameter : parameterTable)
+    {
+        ASSERT_EQ(velq.announced.count(parameter.id), 1u) << parameter.id;
+        EXPECT_NEAR(velq.announced[parameter.id], parameter.defaultValue, 1.0e-6f) << parameter.id;
+    }
+}
+
+TEST_F(LilvHost, FactoryPresetsRestoreTheFactoryTableAndLeaveWorkflowAlone)
+{
+    auto& world = sharedWorld();
+    Node presetClass(world.node(LV2_PRESETS__Preset)), label(world.node(LILV_NS_RDFS "label"));
+    LilvNodes* presets = lilv_plugin_get_related(world.plugin, presetClass.node);
+    std::map<std::string, const LilvNode*> byLabel;
+    LILV_FOREACH(nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get(presets, i);
+        lilv_world_load_resource(world.world, preset);
+        LilvNode* name = lilv_world_get(world.world, preset, label.node, nullptr);
+        ASSERT_NE(name, nullptr) << lilv_node_as_uri(preset);
+        EXPECT_EQ(byLabel.count(lilv_node_as_string(name)), 0u)
+            << "listed twice: " << lilv_node_as_string(name);
+        byLabel[lilv_node_as_string(name)] = preset;
+        lilv_node_free(name);
+    }
+    EXPECT_EQ(byLabel.size(), factoryPresetTable.size())
+        << "each factory preset once, nothing else";
+
+    for (const auto& facts : factoryPresetTable)
+    {
+        SCOPED_TRACE(facts.name);
+        ASSERT_EQ(byLabel.count(facts.name), 1u);
+        for (const auto& parameter : parameterTable)
+            velq.set(parameter.id, parameter.awayValue);
+        velq.runSilence(blockSize);
+
+        LilvState* state = lilv_state_new_from_world(world.world, &velq.map, byLabel[facts.name]);
+        ASSERT_NE(state, nullptr);
+        lilv_state_restore(state, velq.instance, nullptr, nullptr, 0, nullptr);
+        lilv_state_free(state);
+        velq.announced.clear();
+        velq.runSilence(blockSize);
+
+        for (const auto& parameter : parameterTable)
+        {
+            ASSERT_EQ(velq.announced.count(parameter.id), 1u) << parameter.id << " not announced";
+            EXPECT_NEAR(velq.announced[parameter.id],
+                        velq::hosttest::expectedAfterPick(facts, parameter),
+                        velq::hosttest::toleranceFor(parameter))
+                << parameter.id;
+        }
+    }
+    lilv_nodes_free(presets);
+}
+
+TEST(LilvDescription, ChoiceScalePointsCarryTheirItemIndex)
+{
+    auto& world = sharedWorld();
+    ASSERT_NE(world.plugin, nullptr);
+    lilv_world_load_resource(world.world, lilv_plugin_get_uri(world.plugin)); // dsp.ttl
+    Node scalePoint(world.node(LV2_CORE__scalePoint)), value(world.node(LILV_NS_RDF "value")),
+        label(world.node(LILV_NS_RDFS "label"));
+    const std::map<std::string, std::vector<std::string>> choices{
+        {"eqMode", {"L/R", "M/S"}},
+        {"osRealtime", {"Off", "2x", "4x", "8x"}},
+        {"osRender", {"Off", "2x", "4x", "8x"}},
+        {"aLowFreq", {"74", "84", "98", "116", "131", "166", "230", "361"}},
+        {"bHighFreq", {"1.6k", "1.8k", "2.1k", "2.5k", "3.4k", "4.8k", "7.1k", "18k"}},
+        {"bSatType", {"Cream", "Grit"}}};
+    for (const auto& [id, items] : choices)
+    {
+        Node parameter(world.node((parameterPrefix + id).c_str()));
+        LilvNodes* points =
+            lilv_world_find_nodes(world.world, parameter.node, scalePoint.node, nullptr);
+        ASSERT_NE(points, nullptr) << id;
+        std::map<std::string, float> valueOfLabel;
+        LILV_FOREACH(nodes, i, points)
+        {
+            const LilvNode* point = lilv_nodes_get(points, i);
+            LilvNode* text = lilv_world_get(world.world, point, label.node, nullptr);
+            LilvNode* number = lilv_world_get(world.world, point, value.node, nullptr);
+            ASSERT_TRUE(text != nullptr && number != nullptr) << id;
+            valueOfLabel[lilv_node_as_string(text)] = lilv_node_as_float(number);
+            lilv_node_free(text);
+            lilv_node_free(number);
+        }
+        lilv_nodes_free(points);
+        ASSERT_EQ(valueOfLabel.size(), items.size()) << id;
+        for (size_t index = 0; index < items.size(); ++index)
+            EXPECT_EQ(valueOfLabel[items[index]], (float)index) << id << " " << items[index];
+    }
+}
+
+TEST(LilvDescription, DeclaresAnEqualiserAndNoEmptyMailbox)
+{
+    auto& world = sharedWorld();
+    ASSERT_NE(world.plugin, nullptr);
+    const LilvPluginClass* pluginClass = lilv_plugin_get_class(world.plugin);
+    ASSERT_NE(pluginClass, nullptr);
+    EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_class_get_uri(pluginClass)), LV2_CORE__EQPlugin);
+
+    LilvNode* email = lilv_plugin_get_author_email(world.plugin);
+    if (email != nullptr)
+        EXPECT_EQ(std::string(lilv_node_as_uri(email)).rfind("mailto:", 0), 0u)
+            << "the maintainer's mailbox is " << lilv_node_as_uri(email);
+    lilv_node_free(email);
 }

@@ -1,3 +1,5 @@
+#include "FactoryPresetTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -70,12 +72,19 @@ struct HostedPlugin
             instance->enableAllBuses();
     }
 
+    /** VELQ's parameter of that name. JUCE's LV2 hosting adds the host's lv2:enabled port as
+        a bypass parameter of its own, which may carry the same name; VST3 has just one. */
     juce::AudioProcessorParameter* parameter(const juce::String& name) const
     {
+        juce::AudioProcessorParameter* hostBypass = nullptr;
         for (auto* p : instance->getParameters())
             if (p->getName(100) == name)
-                return p;
-        return nullptr;
+            {
+                if (p != instance->getBypassParameter())
+                    return p;
+                hostBypass = p;
+            }
+        return hostBypass;
     }
 
     void set(const juce::String& name, float normalised)
@@ -235,6 +244,29 @@ TEST_P(RealHost, AudioPassesAndHostBypassIsTheDelayedInput)
             ASSERT_EQ(output.getSample(ch, i), input.getSample(ch, i - latency)) << ch << ":" << i;
 }
 
+TEST_P(RealHost, VelqBypassIsTheDelayedInputWhileTheHostKeepsThePluginOn)
+{
+    // In LV2 the host's bypass (lv2:enabled) is a port of its own; VELQ's "Bypass" must
+    // still work while the host keeps the plug-in enabled, as hosts do.
+    plugin->prepare();
+    const auto latency = plugin->latencyForChoice(2);
+    ASSERT_GT(latency, 0);
+    auto* hostBypass = plugin->instance->getBypassParameter();
+    ASSERT_NE(hostBypass, nullptr);
+    plugin->set("Bypass", 1.0f);
+    if (isLv2())
+    {
+        ASSERT_NE(hostBypass, plugin->parameter("Bypass")) << "VELQ's own is a different one";
+        hostBypass->setValueNotifyingHost(0.0f);
+    }
+    const auto input = noise((int)rate, 5);
+    auto output = input;
+    plugin->process(output);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = blockSize * 4; i < output.getNumSamples(); ++i)
+            ASSERT_EQ(output.getSample(ch, i), input.getSample(ch, i - latency)) << ch << ":" << i;
+}
+
 TEST_P(RealHost, StateRestoredIntoAFreshInstanceGivesIdenticalOutput)
 {
     plugin->set("L/M Drive", 9.0f / 18.0f);
@@ -311,3 +343,47 @@ TEST_P(RealHost, NonFiniteParameterValuesKeepTheOutputFiniteAndRecover)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RealHost, ::testing::Values("VST3", "LV2"));
+
+namespace
+{
+float normalised(const velq::hosttest::ParameterFacts& facts, float value)
+{
+    return (value - facts.minimum) / (facts.maximum - facts.minimum);
+}
+} // namespace
+
+// JUCE's LV2 hosting offers a plug-in's LV2 presets as its programs.
+TEST(Lv2FactoryPresets, HostProgramsAreTheFactoryPresetsAndPickLikeVelqsOwnMenu)
+{
+    HostedPlugin plugin("LV2");
+    ASSERT_NE(plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+    plugin.prepare();
+
+    std::map<juce::String, int> programs;
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+        programs[instance.getProgramName(i)] = i;
+    EXPECT_EQ(instance.getNumPrograms(), (int)velq::hosttest::factoryPresetTable.size());
+    EXPECT_EQ(programs.size(), velq::hosttest::factoryPresetTable.size()) << "a name twice";
+
+    juce::AudioBuffer<float> block(2, blockSize);
+    for (const auto& preset : velq::hosttest::factoryPresetTable)
+    {
+        SCOPED_TRACE(preset.name);
+        ASSERT_EQ(programs.count(preset.name), 1u);
+        for (const auto& facts : velq::hosttest::parameterTable)
+            plugin.set(facts.name, normalised(facts, facts.awayValue));
+        block.clear();
+        plugin.process(block);
+
+        instance.setCurrentProgram(programs[preset.name]);
+        block.clear();
+        plugin.process(block); // the plug-in announces its values while it runs
+        pumpMessages(50);
+        for (const auto& facts : velq::hosttest::parameterTable)
+            EXPECT_NEAR(plugin.parameter(facts.name)->getValue(),
+                        normalised(facts, velq::hosttest::expectedAfterPick(preset, facts)),
+                        1.0e-4f)
+                << facts.id;
+    }
+}

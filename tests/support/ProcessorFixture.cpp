@@ -69,6 +69,14 @@ StereoSignal process(juce::AudioProcessor& processor, const StereoSignal& input,
     return output;
 }
 
+std::unique_ptr<VelqAudioProcessor> makeAsLv2()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_LV2);
+    auto processor = std::make_unique<VelqAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
 std::unique_ptr<VelqAudioProcessor> makePrepared(int oversamplingChoice, double sampleRate,
                                                  int blockSize)
 {

@@ -24,6 +24,9 @@ StereoSignal makeConstant(int numSamples, float value);
 /** Runs the signal through processBlock in blocks of blockSize and returns the output. */
 StereoSignal process(juce::AudioProcessor& processor, const StereoSignal& input, int blockSize);
 
+/** A processor as JUCE's LV2 wrapper creates it (the host's bypass is its own there). */
+std::unique_ptr<VelqAudioProcessor> makeAsLv2();
+
 /** A fresh processor with osRealtime at the given choice, prepared at 48 kHz. */
 std::unique_ptr<VelqAudioProcessor> makePrepared(int oversamplingChoice = 0,
                                                  double sampleRate = 48000.0, int blockSize = 512);

@@ -25,6 +25,9 @@ public:
         (target dry, no ramp running), when the chunk needs no processing at all. */
     bool setBypassed(bool bypassed) noexcept;
 
+    /** Ends a running crossfade at its target at once. */
+    void settle() noexcept { mix.setCurrentAndTargetValue(mix.getTargetValue()); }
+
     /** Keeps the chunk's input, delayed by latencySamples (limited to the prepared maximum). */
     void capture(const float* left, const float* right, int numSamples,
                  int latencySamples) noexcept;

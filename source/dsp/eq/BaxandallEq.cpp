@@ -46,6 +46,15 @@ void BaxandallEq::setTarget(Shelf& shelf, float gainDb, double tableHz) noexcept
         design(shelf, gainDb);
 }
 
+void BaxandallEq::settle() noexcept
+{
+    for (auto* shelf : {&low, &high})
+    {
+        shelf->gainDb.setCurrentAndTargetValue(shelf->gainDb.getTargetValue());
+        design(*shelf, shelf->gainDb.getTargetValue());
+    }
+}
+
 void BaxandallEq::design(Shelf& shelf, float gainDb) noexcept
 {
     assignBiquad(shelf.filter, convertCoefficients<float>(designBaxandallShelf(

@@ -25,6 +25,9 @@ public:
     void setTargets(float lowGainDb, float highGainDb, double lowTableHz, double highTableHz,
                     double sampleRate) noexcept;
 
+    /** Both gains jump to their targets and the shelves get their final designs. */
+    void settle() noexcept;
+
     /** Filters one channel in place: low shelf, then high shelf. */
     void process(float* samples, int numSamples) noexcept;
 

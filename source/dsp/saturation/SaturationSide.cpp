@@ -30,6 +30,11 @@ void fillRamp(Smoother& smoother, float* values, int numSamples, bool advance) n
             values[i] = smoother.getNextValue();
 }
 
+template <typename Smoother> void settleSmoother(Smoother& smoother) noexcept
+{
+    smoother.setCurrentAndTargetValue(smoother.getTargetValue());
+}
+
 template <typename Smoother> void retimeSmoother(Smoother& smoother, int rampSteps) noexcept
 {
     const float current = smoother.getCurrentValue();
@@ -77,6 +82,16 @@ void SaturationSide::setTargets(const SaturationSettings& settings) noexcept
     mix.setTargetValue(settings.mixPercent / 100.0f);
     outputGain.setTargetValue(juce::Decibels::decibelsToGain(settings.outputTrimDb));
     autoGainAmount.setTargetValue(settings.autoGain ? 1.0f : 0.0f);
+}
+
+void SaturationSide::settle() noexcept
+{
+    using namespace saturationside;
+    settleSmoother(normalisedDrive);
+    settleSmoother(driveGain);
+    settleSmoother(mix);
+    settleSmoother(outputGain);
+    settleSmoother(autoGainAmount);
 }
 
 bool SaturationSide::isInactive() const noexcept

@@ -48,6 +48,9 @@ public:
     /** New smoother targets; a changed target starts a ramp. */
     void setTargets(const SaturationSettings& settings) noexcept;
 
+    /** Every smoother jumps to its target: processing starts at the set values. */
+    void settle() noexcept;
+
     /** Processes one channel in place, one sample at a time in double precision with the
         standard library's functions: the reference form of processPair. */
     void process(float* samples, int numSamples) noexcept;

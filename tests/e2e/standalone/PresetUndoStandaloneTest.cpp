@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 // The real Standalone app under a virtual X server, driven by real X events (xdotool):
 // picking from the preset menu, undoing with Control-Z (a keyboard change too), stepping
 // with ">" and saving through JUCE's own save dialog. The app's
@@ -133,6 +136,37 @@ public:
         readGeometry(window, geometry);
         click(onScreen(designArea.getCentre()));
     }
+    /** In the open preset menu, hovers an item to open its submenu and clicks an item of
+        that. JUCE draws the menus: rows of 26 pixels inside a 4 pixel border. */
+    bool pickWithTheMouse(int item, int subItem)
+    {
+        constexpr int border = 4, rowHeight = 26;
+        const auto menus = openMenus();
+        if (menus.size() != 1)
+            return false;
+        const auto row = [&](juce::Rectangle<int> menu, int index)
+        {
+            return juce::Point<int>(menu.getCentreX(),
+                                    menu.getY() + border + rowHeight * index + rowHeight / 2);
+        };
+        shell("xdotool mousemove " + pointText(row(menus[0], item)));
+        const auto withSubmenu = [this] { return openMenus().size() == 2; };
+        if (!waitFor(withSubmenu))
+            return false;
+        // JUCE's menus follow the mouse on a timer: the item must be under it before the click.
+        shell("xdotool mousemove " + pointText(row(openMenus()[1], subItem)));
+        settle();
+        shell("xdotool click 1");
+        settle();
+        return true;
+    }
+
+    /** The pointer to the far corner of the screen, outside the window. */
+    void moveMouseAway()
+    {
+        shell("xdotool mousemove 1590 1190");
+        settle();
+    }
     void keys(const juce::String& keyNames)
     {
         shell("xdotool key --delay 150 " + keyNames);
@@ -184,6 +218,31 @@ private:
             juce::Thread::sleep(waitStepMs);
         }
         return false;
+    }
+
+    /** JUCE's menu windows, the first opened first. */
+    static std::vector<juce::Rectangle<int>> openMenus()
+    {
+        std::vector<juce::Rectangle<int>> menus;
+        for (const auto& line : juce::StringArray::fromLines(shell("xwininfo -root -tree")))
+            if (line.contains("\"menu\""))
+            {
+                const auto size = line.fromFirstOccurrenceOf(")  ", false, false).trim();
+                const auto w = size.upToFirstOccurrenceOf("x", false, false).getIntValue();
+                const auto h = size.fromFirstOccurrenceOf("x", false, false).getIntValue();
+                const auto position = size.fromFirstOccurrenceOf("+", false, false);
+                menus.push_back({position.getIntValue(),
+                                 position.fromFirstOccurrenceOf("+", false, false).getIntValue(), w,
+                                 h});
+            }
+        // xwininfo lists the newest window first.
+        std::reverse(menus.begin(), menus.end());
+        return menus;
+    }
+
+    static juce::String pointText(juce::Point<int> p)
+    {
+        return juce::String(p.x) + " " + juce::String(p.y);
     }
 
     static juce::String waitForWindowNamed(const juce::String& name, int timeoutMs)
@@ -337,6 +396,29 @@ TEST(PresetUndoStandaloneOnScreen, DISABLED_MenuPickUndoAndNext)
         VelqAudioProcessor saved;
         ASSERT_TRUE(app.readSavedState(saved));
         EXPECT_EQ(valueIn(saved, "eqLink"), 1.0f - valueIn(before, "eqLink"));
+    }
+    {
+        SCOPED_TRACE("fifth session: a menu pick, the mouse leaves the window, Control-Z");
+        StandaloneApp app(home.folder);
+        ASSERT_TRUE(app.waitForWindow()) << "no VELQ window";
+        ASSERT_TRUE(app.waitUntilResponsive()) << "the app takes no clicks";
+        VelqAudioProcessor before;
+        ASSERT_TRUE(app.readSavedState(before));
+        const auto vintage = designBoundsOf("vintage");
+        ASSERT_FALSE(vintage.isEmpty());
+        app.clickOnEditor(vintage); // an undoable edit
+        ASSERT_TRUE(app.openPresetMenu());
+        ASSERT_TRUE(app.pickWithTheMouse(2, 0)) << "no submenu"; // "Saturation" > "Cream Glue"
+        app.moveMouseAway(); // nothing under the pointer takes the keys
+        app.keys("ctrl+z");  // the editor still has the keyboard: back to before the edit
+        ASSERT_TRUE(app.closeAndWait()) << "the app did not close";
+
+        VelqAudioProcessor saved;
+        ASSERT_TRUE(app.readSavedState(saved));
+        EXPECT_EQ(selectedKeyIn(saved), "factory:Saturation/Cream Glue");
+        EXPECT_EQ(valueIn(saved, "vintage"), valueIn(before, "vintage"))
+            << "Control-Z after the pick went nowhere";
+        EXPECT_EQ(valueIn(saved, "aDrive"), valueIn(before, "aDrive"));
     }
 }
 

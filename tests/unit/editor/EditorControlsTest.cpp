@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorFixture.h"
 #include "widgets/StyleFlags.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,39 @@ TEST(EditorControls, BypassDimsTheRackOnTheNextFrame)
     EXPECT_TRUE(editor.getRack().isBypassed());
     editor.onDisplayFrame();
     EXPECT_FALSE(editor.getRack().isBypassed());
+}
+
+TEST(EditorControls, HostBypassDimsTheRackAndLeavesTheBypassButtonAlone)
+{
+    // In LV2 hosts the host's bypass is not VELQ's "bypass": the rack shows what is heard,
+    // the button shows VELQ's own switch, which still works on its own.
+    auto processor = velq::test::makeAsLv2();
+    VelqAudioProcessorEditor editor(*processor);
+    auto* button = dynamic_cast<juce::Button*>(editor.findControl("bypass"));
+    ASSERT_NE(button, nullptr);
+
+    processor->getBypassParameter()->setValueNotifyingHost(1.0f);
+    editor.onDisplayFrame();
+    EXPECT_TRUE(editor.getRack().isBypassed());
+    EXPECT_FALSE(button->getToggleState());
+
+    processor->getBypassParameter()->setValueNotifyingHost(0.0f);
+    editor.onDisplayFrame();
+    EXPECT_FALSE(editor.getRack().isBypassed());
+}
+
+TEST(EditorControls, PresetButtonFollowsAPresetPickedInTheHost)
+{
+    // A preset from the host's own menu sets "selectedPresetKey" behind the editor's back.
+    velq::test::EditorFixture fixture;
+    auto& editor = fixture.open();
+    ASSERT_EQ(editor.getPresetButtonText(), "Default");
+    fixture.processor.apvts.state.setProperty("selectedPresetKey", "factory:Master/Wide Air MS",
+                                              nullptr);
+    for (int waited = 0; waited < 2000 && editor.getPresetButtonText() != "Wide Air MS";
+         waited += 20)
+        velq::test::pumpMessages(20);
+    EXPECT_EQ(editor.getPresetButtonText(), "Wide Air MS");
 }
 
 TEST(EditorThreads, ManyEditorsWhileTheHostAutomates)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace velq::test;
@@ -246,4 +248,119 @@ TEST(Latency, OfflineRenderingUsesTheRenderChoice)
     auto realtime = makePrepared(3);
     EXPECT_EQ(processor.getLatencySamples(), realtime->getLatencySamples());
     EXPECT_GT(processor.getLatencySamples(), 0);
+}
+
+// JUCE's LV2 wrapper writes the host's lv2:enabled port into getBypassParameter() before
+// every block. There the host has a bypass of its own, so VELQ's "bypass" keeps working.
+TEST(HostBypass, OnlyLv2HostsGetABypassOfTheirOwnOutsideTheParameters)
+{
+    VelqAudioProcessor plain;
+    EXPECT_EQ(plain.getBypassParameter(), plain.apvts.getParameter("bypass"));
+
+    auto lv2 = makeAsLv2();
+    auto* host = lv2->getBypassParameter();
+    ASSERT_NE(host, nullptr);
+    EXPECT_NE(host, lv2->apvts.getParameter("bypass"));
+    EXPECT_FALSE(lv2->getParameters().contains(host)) << "no 29th parameter in the description";
+
+    host->setValueNotifyingHost(1.0f);
+    EXPECT_TRUE(lv2->isBypassedByHost());
+    juce::MemoryBlock state;
+    lv2->getStateInformation(state);
+    EXPECT_FALSE(state.toString().contains("hostBypass")) << "the host keeps its own bypass";
+    VelqAudioProcessor reloaded;
+    reloaded.setStateInformation(state.getData(), (int)state.getSize());
+    EXPECT_EQ(getParameter(reloaded, "bypass"), 0.0f);
+}
+
+TEST(HostBypass, EitherBypassGivesTheDelayedInput)
+{
+    struct Case
+    {
+        bool velqBypass, hostBypass, dry;
+    };
+    for (const auto& c : {Case{true, false, true}, Case{false, true, true}, Case{true, true, true},
+                          Case{false, false, false}})
+    {
+        SCOPED_TRACE(juce::String("bypass ") + (c.velqBypass ? "on" : "off") + ", host " +
+                     (c.hostBypass ? "on" : "off"));
+        auto processor = makeAsLv2();
+        setParameter(*processor, "aDrive", 12);
+        setParameter(*processor, "osRealtime", 2);
+        processor->setPlayConfigDetails(2, 2, rate, 256);
+        processor->prepareToPlay(rate, 256);
+        setParameter(*processor, "bypass", c.velqBypass ? 1.0f : 0.0f);
+        processor->getBypassParameter()->setValueNotifyingHost(c.hostBypass ? 1.0f : 0.0f);
+
+        const auto input = makeNoise(9600, 0.5f);
+        const auto output = process(*processor, input, 256);
+        const auto latency = processor->getLatencySamples();
+        ASSERT_GT(latency, 0);
+        int same = 0;
+        for (int i = 4800; i < input.size(); ++i) // after the 20 ms crossfade
+            same += output.left[(size_t)i] == input.left[(size_t)(i - latency)] ? 1 : 0;
+        EXPECT_EQ(same == input.size() - 4800, c.dry) << same << " samples dry";
+    }
+}
+
+// After prepare every smoother starts at its parameter's value: a render that starts right
+// after prepare (a host that prepares again before a bounce, velq-cli render) is the same
+// as a render that had a second of silence to settle in first.
+TEST(RenderStart, BounceRightAfterPrepareEqualsTheSameRenderAfterPreRoll)
+{
+    struct Settings
+    {
+        const char* what;
+        std::vector<std::pair<const char*, float>> values;
+        bool offline;
+    };
+    const std::vector<Settings> table{
+        {"gains, drive, mix and trims",
+         {{"inputTrim", -7.5f},
+          {"aLowGain", 5},
+          {"bHighGain", -4},
+          {"eqLink", 0},
+          {"aDrive", 12},
+          {"aMix", 60},
+          {"aOutputTrim", -5},
+          {"satLink", 0},
+          {"bDrive", 4},
+          {"bOutputTrim", 3}},
+         false},
+        {"Grit at full drive, auto gain off, offline at 8x",
+         {{"aSatType", 1},
+          {"bSatType", 1},
+          {"aDrive", 18},
+          {"autoGain", 0},
+          {"vintage", 1},
+          {"osRender", 3}},
+         true},
+        {"bypassed", {{"bypass", 1}, {"aDrive", 9}}, false},
+    };
+    const auto material = makeNoise(24000, 0.4f, 5);
+    for (const auto& settings : table)
+    {
+        SCOPED_TRACE(settings.what);
+        std::array<StereoSignal, 2> renders;
+        for (int preRoll = 0; preRoll < 2; ++preRoll)
+        {
+            VelqAudioProcessor processor;
+            for (const auto& [id, value] : settings.values)
+                setParameter(processor, id, value);
+            processor.setNonRealtime(settings.offline);
+            processor.setPlayConfigDetails(2, 2, rate, 512);
+            processor.prepareToPlay(rate, 512);
+            if (preRoll == 1)
+                process(processor, makeConstant((int)rate, 0.0f), 512);
+            renders[(size_t)preRoll] = process(processor, material, 512);
+        }
+        // Equal down to the rounding of filter states that the silence leaves at denormal
+        // size (the start-up glide made differences up to -26 dBFS).
+        float largest = 0.0f;
+        for (int i = 0; i < material.size(); ++i)
+            largest = std::max(
+                {largest, std::abs(renders[0].left[(size_t)i] - renders[1].left[(size_t)i]),
+                 std::abs(renders[0].right[(size_t)i] - renders[1].right[(size_t)i])});
+        EXPECT_LT(largest, 1.0e-7f);
+    }
 }

@@ -348,3 +348,88 @@ TEST(ProcessorState, AcceptedStatesPlayWhatTheySaveAndSaveAgainByteForByte)
                                      << savedAgain.toString().substring(8);
     }
 }
+
+namespace
+{
+/** Counts the host gestures each parameter goes through. */
+struct GestureCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor* p, int index) override
+    {
+        ++ended[p->getParameters()[index]->getName(100)];
+    }
+    std::map<juce::String, int> ended;
+};
+
+/** An LV2 factory preset's state: a preset document, not a saved state. */
+juce::String presetDocument(const juce::String& version, const juce::String& params)
+{
+    return "<PARAMETERS velqPresetVersion=\"" + version +
+           "\" selectedPresetKey=\"factory:Saturation/Cream Glue\">" + params + "</PARAMETERS>";
+}
+} // namespace
+
+TEST(ProcessorState, PresetDocumentIsAppliedAsAPresetPick)
+{
+    VelqAudioProcessor p;
+    setNonDefaults(p);
+    setParameter(p, "bypass", 1);
+    p.apvts.state.setProperty("editorWidth", 1000, nullptr);
+    GestureCounter gestures;
+    p.addListener(&gestures);
+
+    load(p, envelope(presetDocument(
+                "2", "<PARAM id=\"aDrive\" value=\"6.8\"/><PARAM id=\"vintage\" value=\"1\"/>"
+                     "<PARAM id=\"osRealtime\" value=\"0\"/><PARAM id=\"bypass\" value=\"0\"/>"
+                     "<PARAM id=\"bMix\" value=\"250\"/>")));
+    p.removeListener(&gestures);
+
+    VelqAudioProcessor defaults;
+    EXPECT_NEAR(getParameter(p, "aDrive"), 6.8f, 1e-5f);
+    EXPECT_EQ(getParameter(p, "vintage"), 1.0f);
+    EXPECT_EQ(getParameter(p, "bMix"), 100.0f) << "clamped into range";
+    for (const auto* reset : {"eqMode", "inputTrim", "autoGain", "aLowGain", "bSatType"})
+        EXPECT_EQ(getParameter(p, reset), getParameter(defaults, reset)) << reset;
+    // Workflow parameters are the user's, whatever the document says.
+    EXPECT_EQ(getParameter(p, "osRealtime"), 3.0f);
+    EXPECT_EQ(getParameter(p, "eqBypass"), 1.0f);
+    EXPECT_EQ(getParameter(p, "satBypass"), 1.0f);
+    EXPECT_EQ(getParameter(p, "bypass"), 1.0f);
+
+    EXPECT_EQ(p.apvts.state.getProperty("selectedPresetKey").toString(),
+              "factory:Saturation/Cream Glue");
+    EXPECT_EQ((int)p.apvts.state.getProperty("editorWidth"), 1000);
+    EXPECT_GE(gestures.ended["L/M Drive"], 1) << "as a host gesture";
+    EXPECT_EQ(gestures.ended["Realtime OS"], 0);
+
+    // What the host saves next is an ordinary state again.
+    juce::MemoryBlock saved;
+    p.getStateInformation(saved);
+    VelqAudioProcessor restored;
+    load(restored, saved);
+    EXPECT_EQ(allValues(restored), allValues(p));
+}
+
+TEST(ProcessorState, PresetDocumentOfANewerFormatChangesNothing)
+{
+    VelqAudioProcessor p;
+    setNonDefaults(p);
+    const auto before = allValues(p);
+    load(p, envelope(presetDocument("3", "<PARAM id=\"aDrive\" value=\"1\"/>")));
+    EXPECT_EQ(allValues(p), before);
+    EXPECT_FALSE(p.apvts.state.hasProperty("selectedPresetKey"));
+}
+
+TEST(ProcessorState, SavedStatesThatCarryAPresetVersionStillLoadAsStates)
+{
+    // A user preset saved after a restore carries both versions; as a host state the whole
+    // tree comes back, workflow parameters included.
+    VelqAudioProcessor p;
+    load(p, envelope(juce::String("<PARAMETERS velqPresetVersion=\"2\" velqStateVersion=\"3\">"
+                                  "<PARAM id=\"osRealtime\" value=\"0\"/>"
+                                  "<PARAM id=\"aDrive\" value=\"4\"/></PARAMETERS>")));
+    EXPECT_EQ(getParameter(p, "osRealtime"), 0.0f);
+    EXPECT_NEAR(getParameter(p, "aDrive"), 4.0f, 1e-5f);
+}

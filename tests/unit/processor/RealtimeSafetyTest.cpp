@@ -39,16 +39,24 @@ const std::vector<std::vector<Move>> session = {
     {{"aMix", 0}, {"bDrive", 0}, {"osRealtime", 2}},
     {{"aMix", 100}, {"bDrive", 11}, {"aSatType", 1}, {"satMode", 0}, {"eqMode", 0}},
     {{"bSatType", 1}, {"aDrive", 0}, {"osRealtime", 0}, {"vintage", 1}},
+    // The LV2 host's own bypass, alone and together with VELQ's.
+    {{"hostBypass", 1}},
+    {{"bypass", 1}, {"aDrive", 6}},
+    {{"hostBypass", 0}},
+    {{"bypass", 0}},
     // Offline rendering switches to the render oversampling choice.
     {{"offline", 1}, {"osRender", 3}, {"aDrive", 15}},
     {{"offline", 0}, {"aLowGain", -6}, {"bHighGain", 6}},
 };
 
-/** "offline" is not a parameter: it switches the host's rendering mode. */
+/** "offline" is not a parameter: it switches the host's rendering mode; "hostBypass" is
+    the LV2 host's lv2:enabled port, inverted, as JUCE's wrapper writes it. */
 void apply(VelqAudioProcessor& processor, const Move& move)
 {
     if (juce::String(move.id) == "offline")
         processor.setNonRealtime(move.value > 0.5f);
+    else if (juce::String(move.id) == "hostBypass")
+        processor.getBypassParameter()->setValueNotifyingHost(move.value);
     else
         setParameter(processor, move.id, move.value);
 }
@@ -57,7 +65,10 @@ void apply(VelqAudioProcessor& processor, const Move& move)
 TEST(RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
 {
     const int blockSize = 256;
-    auto processor = makePrepared(1, 48000.0, blockSize);
+    auto processor = makeAsLv2();
+    setParameter(*processor, "osRealtime", 1);
+    processor->setPlayConfigDetails(2, 2, 48000.0, blockSize);
+    processor->prepareToPlay(48000.0, blockSize);
     juce::AudioBuffer<float> buffer(2, blockSize * 2); // also longer than prepared
     juce::MidiBuffer midi;
     juce::Random random(3);

@@ -47,7 +47,7 @@ struct Setting
 {
     std::string name;
     int factoryPreset = -1;      // applied first when not -1
-    std::vector<Change> initial; // set before prepare, so nothing ramps in
+    std::vector<Change> initial; // set before prepare: processing starts at these values
     std::vector<Change> changes; // set while rendering
     bool offline = false;
     double rate = 48000.0;

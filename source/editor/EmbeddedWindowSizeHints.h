@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace velq::editor
+{
+/** The size limits of an editor that an LV2 host embeds in a window of its own on X11.
+    Such hosts (jalv, Ardour, through suil) size the editor's X window by that window's size
+    hints, and take its minimum size from them. JUCE writes hints holding only the current
+    size after every resize, which suil reads as the minimum: once enlarged, the editor could
+    never be made smaller again. After every move, resize or new window this writes the
+    editor's real minimum and maximum size (scaled like the editor) into the hints, keeping
+    the current size. Elsewhere (other formats, other platforms, an editor that is a window
+    of its own) it does nothing. */
+class EmbeddedWindowSizeHints : private juce::ComponentMovementWatcher
+{
+public:
+    EmbeddedWindowSizeHints(juce::Component& editor, const juce::ComponentBoundsConstrainer& limits,
+                            bool isEmbeddedByAnLv2Host);
+    ~EmbeddedWindowSizeHints() override;
+
+    /** Writes the hints now (also done after every change of the window). */
+    void publish();
+
+    /** Writes them once more after the window has opened: JUCE writes its own hints while it
+        creates and shows the window, after the editor heard of it. Called from the editor's
+        timer. */
+    void publishOnceOpen();
+
+private:
+    /** JUCE rewrites the hints whenever it moves or resizes the window itself, which comes
+        after the editor's own resize: so the window is watched, not only the editor. */
+    struct WindowWatcher : juce::ComponentListener
+    {
+        explicit WindowWatcher(EmbeddedWindowSizeHints& o) : owner(o) {}
+        void componentMovedOrResized(juce::Component&, bool, bool) override { owner.publish(); }
+        EmbeddedWindowSizeHints& owner;
+    };
+
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+    void componentMovedOrResized(bool wasMoved, bool wasResized) override;
+    void componentPeerChanged() override;
+    void componentVisibilityChanged() override {}
+    void watchWindow();
+
+    juce::Component& editor;
+    const juce::ComponentBoundsConstrainer& limits;
+    const bool enabled;
+    WindowWatcher windowWatcher{*this};
+    juce::Component::SafePointer<juce::Component> watchedWindow;
+    juce::ComponentPeer* publishedOnceOpenTo = nullptr;
+};
+} // namespace velq::editor

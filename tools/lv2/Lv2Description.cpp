@@ -1,0 +1,92 @@
+#include "Lv2Description.h"
+
+namespace velq::lv2
+{
+namespace
+{
+constexpr const char* blockEnd = " .\n\n";
+constexpr const char* scalePointValue = "rdf:value ";
+constexpr const char* plainClass = "\ta lv2:Plugin ;\n\tdoap:name";
+constexpr const char* equaliserClass = "\ta lv2:Plugin , lv2:EQPlugin ;\n\tdoap:name";
+constexpr const char* emptyMailbox = "\t\tfoaf:mbox <> ;\n";
+
+/** The description block of a subject: from its first line to the blank line after it. */
+juce::Range<int> blockOf(const juce::String& text, const juce::String& subjectLine)
+{
+    const auto start = text.indexOf(subjectLine);
+    if (start < 0)
+        return {};
+    const auto end = text.indexOf(start, blockEnd);
+    return end < 0 ? juce::Range<int>() : juce::Range<int>(start, end + (int)strlen(blockEnd));
+}
+
+/** Removes every block whose first line starts with prefix. */
+juce::String withoutBlocksStartingWith(juce::String text, const juce::String& prefix)
+{
+    for (auto block = blockOf(text, prefix); !block.isEmpty(); block = blockOf(text, prefix))
+        text = text.replaceSection(block.getStart(), block.getLength(), {});
+    return text;
+}
+} // namespace
+
+Lv2Description::Lv2Description(juce::String manifestTtl, juce::String dspTtl)
+    : manifest(std::move(manifestTtl)), dsp(std::move(dspTtl))
+{
+}
+
+juce::Result Lv2Description::useRealScalePointValues(const juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter))
+            if (auto result = rewriteScalePoints(choice->getParameterID(), choice->choices.size());
+                result.failed())
+                return result;
+    return juce::Result::ok();
+}
+
+juce::Result Lv2Description::rewriteScalePoints(const juce::String& iri, int numItems)
+{
+    const auto block = blockOf(dsp, "plug:" + iri + "\n");
+    if (block.isEmpty())
+        return juce::Result::fail("dsp.ttl has no description of parameter " + iri);
+
+    auto text = dsp.substring(block.getStart(), block.getEnd());
+    int found = 0;
+    for (auto at = text.indexOf(scalePointValue); at >= 0;
+         at = text.indexOf(at + 1, scalePointValue), ++found)
+    {
+        const auto valueStart = at + (int)strlen(scalePointValue);
+        const auto valueEnd = text.indexOf(valueStart, " ;");
+        if (valueEnd < 0)
+            return juce::Result::fail("unexpected scale point of parameter " + iri);
+        text = text.replaceSection(valueStart, valueEnd - valueStart, juce::String(found));
+    }
+    if (found != numItems)
+        return juce::Result::fail("parameter " + iri + " has " + juce::String(found) +
+                                  " scale points for " + juce::String(numItems) + " items");
+    dsp = dsp.replaceSection(block.getStart(), block.getLength(), text);
+    return juce::Result::ok();
+}
+
+juce::Result Lv2Description::declareEqualiserClass()
+{
+    if (dsp.contains(equaliserClass))
+        return juce::Result::ok();
+    if (!dsp.contains(plainClass))
+        return juce::Result::fail("dsp.ttl does not declare the plug-in as JUCE 7.0.5 does");
+    dsp = dsp.replace(plainClass, equaliserClass);
+    return juce::Result::ok();
+}
+
+void Lv2Description::dropEmptyMailbox()
+{
+    dsp = dsp.replace(emptyMailbox, {});
+}
+
+void Lv2Description::replacePresetEntries(const juce::String& manifestEntries)
+{
+    auto kept = manifest.upToFirstOccurrenceOf(factoryPresetsMarker, false, false);
+    kept = withoutBlocksStartingWith(kept, "<" JucePlugin_LV2URI ":preset");
+    manifest = kept.trimEnd() + "\n\n" + factoryPresetsMarker + "\n\n" + manifestEntries;
+}
+} // namespace velq::lv2
