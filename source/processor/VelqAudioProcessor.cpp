@@ -196,10 +196,8 @@ void VelqAudioProcessor::createOversamplers()
 {
     for (size_t slot = 0; slot < oversamplers.size(); ++slot)
     {
-        oversamplers[slot] = std::make_unique<juce::dsp::Oversampling<float>>(
-            2, slot + 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-        oversamplers[slot]->initProcessing((size_t)maximumChunkLength);
-        oversamplers[slot]->reset();
+        oversamplers[slot] = std::make_unique<velq::Oversampler>((int)slot + 1);
+        oversamplers[slot]->prepare(maximumChunkLength);
     }
 }
 
@@ -331,12 +329,11 @@ void VelqAudioProcessor::runSaturation(juce::AudioBuffer<float>& buffer, int sta
     }
 
     auto& oversampler = *oversamplers[(size_t)slot];
-    juce::dsp::AudioBlock<float> block(channels, 2, (size_t)length);
-    auto upsampled = oversampler.processSamplesUp(block);
-    processSaturationStage(upsampled.getChannelPointer(0), upsampled.getChannelPointer(1),
-                           (int)upsampled.getNumSamples(),
+    oversampler.processUp(channels, length);
+    processSaturationStage(oversampler.getUpsampled(0), oversampler.getUpsampled(1),
+                           length * oversampler.getFactor(),
                            hostSampleRate * oversamplingFactor(slot));
-    oversampler.processSamplesDown(block);
+    oversampler.processDown(channels, length);
 }
 
 void VelqAudioProcessor::applyReconfigurationFade(juce::AudioBuffer<float>& buffer, int start,

@@ -7,6 +7,7 @@
 #include "dsp/chain/ReconfigurationFade.h"
 #include "dsp/eq/BaxandallEq.h"
 #include "dsp/meter/VuNeedleModel.h"
+#include "dsp/oversampling/Oversampler.h"
 #include "dsp/saturation/SaturationSide.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -140,7 +141,7 @@ private:
 
     //==========================================================================
     std::array<SideFilters, 2> sideFilters;
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
+    std::array<std::unique_ptr<velq::Oversampler>, numOversamplers> oversamplers;
     velq::LatencyAlignedBypass dryPath;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputTrimGain{1.0f};
