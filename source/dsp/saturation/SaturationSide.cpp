@@ -86,6 +86,24 @@ bool SaturationSide::isInactive() const noexcept
     return settledAtZero(normalisedDrive) || settledAtZero(mix);
 }
 
+bool SaturationSide::isAtRest() const noexcept
+{
+    for (const bool ramping : {normalisedDrive.isSmoothing(), driveGain.isSmoothing(),
+                               mix.isSmoothing(), outputGain.isSmoothing(),
+                               autoGainAmount.isSmoothing()})
+        if (ramping)
+            return false;
+    if (isInactive())
+        return grit.largestLabState() == 0.0;
+    return cream.largestState() == 0.0 && grit.largestState() == 0.0;
+}
+
+void SaturationSide::clearDecayedTail() noexcept
+{
+    if (!isInactive() && std::max(cream.largestState(), grit.largestState()) < decayedTailLevel)
+        reset();
+}
+
 void SaturationSide::process(float* samples, int numSamples) noexcept
 {
     if (isInactive())

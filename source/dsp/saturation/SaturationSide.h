@@ -63,6 +63,20 @@ public:
 
     bool isInactive() const noexcept;
 
+    /** True when a chunk of silence would come out as silence and change nothing: no
+        smoother ramps, and every state of both characters is zero (the characters turn
+        silence into exact zeros), or, on an inactive side, which runs no model, the lab
+        states that it clears are. */
+    bool isAtRest() const noexcept;
+
+    /** After a chunk of silence on an active side: once every state of both characters has
+        decayed below decayedTailLevel, clears them all. The tail cut off lies some 300 dB
+        below full scale; without the cut the slowest section (1 Hz) would take two minutes
+        to flush to exact zeros. */
+    void clearDecayedTail() noexcept;
+
+    static constexpr double decayedTailLevel = 1.0e-15;
+
 private:
     /** Per-sample values of the smoothers for one control interval. */
     struct Ramps

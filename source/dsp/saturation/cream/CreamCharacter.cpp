@@ -50,11 +50,17 @@ void CreamCharacter::reset() noexcept
     vintage.reset();
 }
 
+double CreamCharacter::largestState() const noexcept
+{
+    return std::max(model.largestState(), static_cast<double>(vintage.largestState()));
+}
+
 CreamCharacter::Pair::Pair(CreamCharacter& side0, CreamCharacter& side1,
                            LaneSelection selectedSides) noexcept
     : sides{&side0, &side1}, selected(selectedSides)
 {
     voice.forEachFilter(ZipLanes{}, side0.model.getVoice(), side1.model.getVoice());
+    voice.dcTerm = cream::Voice<Double2>::clipOfSilence();
     refreshControl();
 }
 

@@ -37,6 +37,7 @@ template <typename V, typename Math = MathFor<V>> V clipperScale(V magnitude) no
 template <typename V> struct Voice
 {
     V inputGain = 0.0;
+    // The clipper's output for silence, taken off so that silence in is silence out.
     V dcTerm = 0.0;
     V evenCoefficient = 0.0;
     V blend = 0.0;
@@ -49,7 +50,6 @@ template <typename V> struct Voice
     template <typename Fn, typename... Others> void forEachKnobValue(Fn&& fn, Others&... others)
     {
         fn(inputGain, others.inputGain...);
-        fn(dcTerm, others.dcTerm...);
         fn(evenCoefficient, others.evenCoefficient...);
         fn(blend, others.blend...);
     }
@@ -60,6 +60,14 @@ template <typename V> struct Voice
         fn(deEmphasis, others.deEmphasis...);
         fn(lowPass, others.lowPass...);
         fn(dcBlocker, others.dcBlocker...);
+    }
+
+    /** The clipper's output for a silent input, computed exactly as clip() computes it, so
+        that dcTerm cancels it to the last bit. */
+    static V clipOfSilence() noexcept
+    {
+        const V z = V(0.0) + V(clipperBias);
+        return z * clipperScale(abs(z));
     }
 
     static void clip(const V* driven, V* clipped, int numSamples) noexcept
@@ -128,6 +136,9 @@ public:
 
     /** Clears the four filter states; coefficients stay. */
     void reset() noexcept;
+
+    /** The largest magnitude of any filter state (0 at rest). */
+    double largestState() const noexcept;
 
     double getKnob() const noexcept { return knob; }
     double getDrive() const noexcept { return drive; }

@@ -3,6 +3,8 @@
 #include "dsp/saturation/DriveRange.h"
 #include "dsp/saturation/VintageShelf.h"
 
+#include <algorithm>
+
 namespace velq
 {
 
@@ -60,6 +62,11 @@ void GritCharacter::reset() noexcept
     lab.reset();
     legacy.reset();
     labVintage.reset();
+}
+
+double GritCharacter::largestState() const noexcept
+{
+    return std::max({lab.largestState(), legacy.largestState(), labVintage.largestState()});
 }
 
 GritCharacter::Pair::Pair(GritCharacter& side0, GritCharacter& side1,

@@ -28,6 +28,12 @@ public:
 
     void reset() noexcept;
 
+    /** The largest magnitude of any filter state of both halves (0 at rest). */
+    double largestState() const noexcept;
+
+    /** The largest magnitude of the lab sections' states, which clearLabState zeroes. */
+    double largestLabState() const noexcept { return lab.largestState(); }
+
     /** The characters of both sides run together, side 0 in lane 0 and side 1 in lane 1, for
         the length of one block. Filter states are taken over on construction and handed back
         to the selected sides on destruction. */

@@ -129,6 +129,14 @@ void GritLabModel::reset() noexcept
         section.state = 0.0;
 }
 
+double GritLabModel::largestState() const noexcept
+{
+    double largest = 0.0;
+    for (const auto& section : voice.sections)
+        largest = std::max(largest, std::abs(section.state));
+    return largest;
+}
+
 namespace gritlab
 {
 template <typename V> V Voice<V>::process(V x) noexcept

@@ -82,6 +82,9 @@ public:
     /** Zeroes every section state. */
     void reset() noexcept;
 
+    /** The largest magnitude of any section state (0 at rest). */
+    double largestState() const noexcept;
+
     /** The per-sample part, for running both sides together. */
     gritlab::Voice<double>& getVoice() noexcept { return voice; }
 

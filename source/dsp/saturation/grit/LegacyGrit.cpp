@@ -93,7 +93,10 @@ template <> LegacyGrit<Double2>::Shaper LegacyGrit<Double2>::shaperFor(Double2 q
     Shaper s;
     s.k0 = Double2::of(lane0.k0, lane1.k0);
     s.k1 = Double2::of(lane0.k1, lane1.k1);
-    s.offset = Double2::of(lane0.offset, lane1.offset);
+    // The offset is the shaper's output for silence: computed with the same maths as the
+    // samples, so that silence in gives exactly silence out.
+    s.offset = fastmath::tanh(Double2(legacygrit::shaperSlope) * s.k1) /
+               Double2(legacygrit::shaperNormaliser);
     s.k2 = Double2::of(lane0.k2, lane1.k2);
     s.mix = Double2::of(lane0.mix, lane1.mix);
     s.disabled = lane0.disabled && lane1.disabled;
@@ -254,6 +257,15 @@ template <typename T> void LegacyGrit<T>::reset() noexcept
         filter.reset();
     vintage.reset();
     dcLastInput = dcLastOutput = T(0);
+}
+
+template <> double LegacyGrit<double>::largestState() const noexcept
+{
+    double largest = std::max({vintage.largestState(), std::abs(dcLastInput),
+                               std::abs(dcLastOutput)});
+    for (const auto& filter : voicing)
+        largest = std::max(largest, filter.largestState());
+    return largest;
 }
 
 template class LegacyGrit<double>;

@@ -31,6 +31,9 @@ public:
     /** Clears every filter state and the DC blocker. */
     void reset() noexcept;
 
+    /** The largest magnitude of any filter or DC blocker state (0 at rest). */
+    double largestState() const noexcept;
+
     /** Calls fn with each filter and DC blocker value of this model and the same of others. */
     template <typename Fn, typename... Others> void forEachFilter(Fn&& fn, Others&... others)
     {
