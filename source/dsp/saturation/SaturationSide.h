@@ -53,8 +53,10 @@ public:
     void process(float* samples, int numSamples) noexcept;
 
     /** Processes both sides of the stage, each channel in place. Where both sides are active
-        with the same character they run together in the two lanes of a Double2; every
-        output sample agrees with process() to far below what a float sample can show. */
+        with the same character they run together in the two lanes of a Double2, otherwise
+        each active side runs alone with neighbouring samples sharing a register where no
+        filter is in the way; every output sample agrees with process() to far below what a
+        float sample can show. */
     static void processPair(SaturationSide& side0, SaturationSide& side1, float* channel0,
                             float* channel1, int numSamples) noexcept;
 
@@ -89,6 +91,7 @@ private:
 
     template <typename Character>
     void processActive(Character& model, float* samples, int n) noexcept;
+    template <typename Character> void processAlone(Character& model, float* samples, int n) noexcept;
     template <typename Character>
     static void processPairWith(Character SaturationSide::*character,
                                 std::array<SaturationSide*, 2> sides,

@@ -44,6 +44,20 @@ double CreamCharacter::process(double x, float normalisedDrive, float) noexcept
     return v + (shelved - v) * amount;
 }
 
+void CreamCharacter::processFast(double* samples, const double* normalisedDrive, const double*,
+                                 int numSamples) noexcept
+{
+    // Without drive the model passes its input and keeps its state, as a lane of the pair.
+    if (model.getDrive() > 0.0)
+        model.getVoice().process<FastMath>(samples, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double v = samples[i];
+        const double shelved = static_cast<double>(vintage.process(static_cast<float>(v)));
+        samples[i] = v + (shelved - v) * creamcharacter::vintageAmount(normalisedDrive[i]);
+    }
+}
+
 void CreamCharacter::reset() noexcept
 {
     model.reset();
@@ -60,7 +74,6 @@ CreamCharacter::Pair::Pair(CreamCharacter& side0, CreamCharacter& side1,
     : sides{&side0, &side1}, selected(selectedSides)
 {
     voice.forEachFilter(ZipLanes{}, side0.model.getVoice(), side1.model.getVoice());
-    voice.dcTerm = cream::Voice<Double2>::clipOfSilence();
     refreshControl();
 }
 

@@ -21,6 +21,11 @@ public:
     /** One sample of one side: the double-precision reference form. */
     double process(double x, float normalisedDrive, float driveGain) noexcept;
 
+    /** Up to controlInterval samples of this side alone in place, with FastMath: the form
+        for a side whose other side runs the other character or none. */
+    void processFast(double* samples, const double* normalisedDrive, const double*,
+                     int numSamples) noexcept;
+
     void reset() noexcept;
 
     /** The largest magnitude of any filter state (0 at rest). */

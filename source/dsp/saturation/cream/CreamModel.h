@@ -37,7 +37,6 @@ template <typename V, typename Math = MathFor<V>> V clipperScale(V magnitude) no
 template <typename V> struct Voice
 {
     V inputGain = 0.0;
-    // The clipper's output for silence, taken off so that silence in is silence out.
     V dcTerm = 0.0;
     V evenCoefficient = 0.0;
     V blend = 0.0;
@@ -50,6 +49,7 @@ template <typename V> struct Voice
     template <typename Fn, typename... Others> void forEachKnobValue(Fn&& fn, Others&... others)
     {
         fn(inputGain, others.inputGain...);
+        fn(dcTerm, others.dcTerm...);
         fn(evenCoefficient, others.evenCoefficient...);
         fn(blend, others.blend...);
     }
@@ -62,47 +62,51 @@ template <typename V> struct Voice
         fn(dcBlocker, others.dcBlocker...);
     }
 
-    /** The clipper's output for a silent input, computed exactly as clip() computes it, so
-        that dcTerm cancels it to the last bit. */
-    static V clipOfSilence() noexcept
+    template <typename Math> static void clip(const V* driven, V* clipped, int numSamples) noexcept
     {
-        const V z = V(0.0) + V(clipperBias);
-        return z * clipperScale(abs(z));
-    }
-
-    static void clip(const V* driven, V* clipped, int numSamples) noexcept
-    {
+        using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
+        const auto clipQuad = [](Quad z) { return z * clipperScale<Quad, FastMath>(abs(z)); };
         int i = 0;
         if constexpr (std::is_same_v<V, Double2>)
             for (; i + 4 <= numSamples; i += 4)
             {
                 // Four samples at once: their transcendental chains interleave.
-                using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
-                const Quad z = Quad({driven[i], driven[i + 1]}, {driven[i + 2], driven[i + 3]}) +
-                               Quad(clipperBias);
-                const Quad c = z * clipperScale<Quad, FastMath>(abs(z));
+                const Quad c = clipQuad(
+                    Quad({driven[i], driven[i + 1]}, {driven[i + 2], driven[i + 3]}) +
+                    Quad(clipperBias));
                 clipped[i] = c.a.a;
                 clipped[i + 1] = c.a.b;
                 clipped[i + 2] = c.b.a;
                 clipped[i + 3] = c.b.b;
             }
+        else if constexpr (std::is_same_v<Math, FastMath>)
+            for (; i + 8 <= numSamples; i += 8)
+            {
+                // One side: eight neighbouring samples at once, two to a register.
+                const auto pair = [&](int k) { return Double2::of(driven[k], driven[k + 1]); };
+                const Quad c = clipQuad(Quad({pair(i), pair(i + 2)}, {pair(i + 4), pair(i + 6)}) +
+                                        Quad(clipperBias));
+                const Double2 parts[4] = {c.a.a, c.a.b, c.b.a, c.b.b};
+                for (int k = 0; k < 8; ++k)
+                    clipped[i + k] = parts[k / 2].lane(k % 2);
+            }
         for (; i < numSamples; ++i)
         {
             const V z = driven[i] + V(clipperBias);
-            clipped[i] = z * clipperScale(abs(z));
+            clipped[i] = z * clipperScale<V, Math>(abs(z));
         }
     }
 
     /** Up to controlInterval samples in place. The clipper runs as a pass of its own, so the
         transcendental chains of neighbouring samples overlap instead of waiting on the
         filters. */
-    void process(V* samples, int numSamples) noexcept
+    template <typename Math = MathFor<V>> void process(V* samples, int numSamples) noexcept
     {
         V driven[controlInterval];
         V clipped[controlInterval];
         for (int i = 0; i < numSamples; ++i)
             driven[i] = inputGain * preEmphasis.process(samples[i]);
-        clip(driven, clipped, numSamples);
+        clip<Math>(driven, clipped, numSamples);
         for (int i = 0; i < numSamples; ++i)
         {
             const V low = lowPass.process(driven[i]);

@@ -52,6 +52,21 @@ double GritCharacter::process(double x, float normalisedDrive, float driveGain) 
     return gritcharacter::blend(legacyOut, labToned, control.labLevel);
 }
 
+void GritCharacter::processFast(double* samples, const double* normalisedDrive,
+                                const double* driveGain, int numSamples) noexcept
+{
+    double labOut[controlInterval];
+    double legacyOut[controlInterval];
+    lab.getVoice().process<FastMath>(samples, labOut, numSamples);
+    legacy.process<FastMath>(samples, normalisedDrive, driveGain, legacyOut, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double l = labOut[i];
+        const double toned = l + (labVintage.process(l) - l) * control.labToneBlend;
+        samples[i] = gritcharacter::blend(legacyOut[i], toned, control.labLevel);
+    }
+}
+
 void GritCharacter::clearLabState() noexcept
 {
     lab.reset();

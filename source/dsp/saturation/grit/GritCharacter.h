@@ -23,6 +23,11 @@ public:
     /** One sample of one side: the double-precision reference form. */
     double process(double x, float normalisedDrive, float driveGain) noexcept;
 
+    /** Up to controlInterval samples of this side alone in place, with FastMath: the form
+        for a side whose other side runs the other character or none. */
+    void processFast(double* samples, const double* normalisedDrive, const double* driveGain,
+                     int numSamples) noexcept;
+
     /** Zeroes the lab sections only; done while the side is inactive. */
     void clearLabState() noexcept;
 
