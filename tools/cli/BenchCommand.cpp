@@ -184,8 +184,9 @@ void printSilenceShares(const std::vector<Contender>& contenders)
         for (const auto& playing : contenders)
             if (!playing.silentInput && silent.name.endsWith(playing.name))
                 std::cout << "\n"
-                          << silent.name << ": " << juce::String(100.0 * medianRatio(silent, playing), 1)
-                          << " % of " << playing.name << " on noise\n";
+                          << silent.name << ": "
+                          << juce::String(100.0 * medianRatio(silent, playing), 1) << " % of "
+                          << playing.name << " on noise\n";
     }
 }
 
@@ -276,8 +277,7 @@ void runBench(const juce::ArgumentList& args)
     for (const auto& scenario : scenarios())
     {
         instances.push_back(preparedVelq(scenario.assignments, benchRate));
-        contenders.push_back(
-            {scenario.name, instances.back().get(), scenario.silentInput, {}});
+        contenders.push_back({scenario.name, instances.back().get(), scenario.silentInput, {}});
     }
     std::unique_ptr<PeerPlugin> peer;
     if (!peerUris.isEmpty())

@@ -29,7 +29,8 @@ std::uint32_t magnitudeBitsOf(const float* samples, int numSamples) noexcept
 bool SilenceDetector::process(const float* left, const float* right, int numSamples) noexcept
 {
     using silencedetector::magnitudeBitsOf;
-    const bool silent = (magnitudeBitsOf(left, numSamples) | magnitudeBitsOf(right, numSamples)) == 0;
+    const bool silent =
+        (magnitudeBitsOf(left, numSamples) | magnitudeBitsOf(right, numSamples)) == 0;
     silentRun = silent ? silentRun + numSamples : 0;
     return silent;
 }

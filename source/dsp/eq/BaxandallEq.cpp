@@ -54,8 +54,8 @@ void BaxandallEq::setTarget(Shelf& shelf, float gainDb, double tableHz) noexcept
     if (gainDb != shelf.gainDb.getTargetValue())
         shelf.gainDb.setTargetValue(gainDb);
     // The same gain at the same corner and rate gives the same coefficients: no redesign.
-    const bool designed = gainDb == shelf.designedGainDb && shelf.cornerHz == shelf.designedCornerHz &&
-                          rate == shelf.designedRate;
+    const bool designed = gainDb == shelf.designedGainDb &&
+                          shelf.cornerHz == shelf.designedCornerHz && rate == shelf.designedRate;
     if (!shelf.gainDb.isSmoothing() && !designed)
         design(shelf, gainDb);
 }

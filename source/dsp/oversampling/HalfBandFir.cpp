@@ -18,7 +18,7 @@ namespace
 juce::dsp::FIR::Coefficients<float> design(float transition, float stopbandDb)
 {
     return *juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod(transition,
-                                                                                    stopbandDb);
+                                                                                     stopbandDb);
 }
 
 float sumAt(const std::vector<int>& newer, const std::vector<int>& older,

@@ -88,9 +88,9 @@ bool SaturationSide::isInactive() const noexcept
 
 bool SaturationSide::isAtRest() const noexcept
 {
-    for (const bool ramping : {normalisedDrive.isSmoothing(), driveGain.isSmoothing(),
-                               mix.isSmoothing(), outputGain.isSmoothing(),
-                               autoGainAmount.isSmoothing()})
+    for (const bool ramping :
+         {normalisedDrive.isSmoothing(), driveGain.isSmoothing(), mix.isSmoothing(),
+          outputGain.isSmoothing(), autoGainAmount.isSmoothing()})
         if (ramping)
             return false;
     if (isInactive())
@@ -200,8 +200,7 @@ void SaturationSide::processAlone(Character& model, float* samples, int numSampl
 {
     // The arithmetic of one lane of processPairWith, on plain doubles.
     Ramps ramps;
-    double x[controlInterval], dry[controlInterval], drive[controlInterval],
-        gain[controlInterval];
+    double x[controlInterval], dry[controlInterval], drive[controlInterval], gain[controlInterval];
     for (int start = 0; start < numSamples; start += controlInterval)
     {
         const int length = std::min(controlInterval, numSamples - start);

@@ -91,7 +91,8 @@ private:
 
     template <typename Character>
     void processActive(Character& model, float* samples, int n) noexcept;
-    template <typename Character> void processAlone(Character& model, float* samples, int n) noexcept;
+    template <typename Character>
+    void processAlone(Character& model, float* samples, int n) noexcept;
     template <typename Character>
     static void processPairWith(Character SaturationSide::*character,
                                 std::array<SaturationSide*, 2> sides,

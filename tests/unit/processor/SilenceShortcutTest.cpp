@@ -150,8 +150,7 @@ TEST(SilenceShortcut, GivesExactlyTheFullComputationAtEveryFactorForBothCharacte
         {
             const auto settings = {std::pair{"osRender", (float)choice},
                                    std::pair{"aSatType", character},
-                                   std::pair{"bSatType", character},
-                                   std::pair{"aDrive", 9.0f},
+                                   std::pair{"bSatType", character}, std::pair{"aDrive", 9.0f},
                                    std::pair{"aHighGain", 2.0f}};
             const auto full = render(script, settings, false);
             const auto shortcut = render(script, settings, true);

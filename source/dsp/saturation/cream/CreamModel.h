@@ -71,9 +71,9 @@ template <typename V> struct Voice
             for (; i + 4 <= numSamples; i += 4)
             {
                 // Four samples at once: their transcendental chains interleave.
-                const Quad c = clipQuad(
-                    Quad({driven[i], driven[i + 1]}, {driven[i + 2], driven[i + 3]}) +
-                    Quad(clipperBias));
+                const Quad c =
+                    clipQuad(Quad({driven[i], driven[i + 1]}, {driven[i + 2], driven[i + 3]}) +
+                             Quad(clipperBias));
                 clipped[i] = c.a.a;
                 clipped[i + 1] = c.a.b;
                 clipped[i + 2] = c.b.a;

@@ -152,8 +152,8 @@ template <typename V> void branchInputs(V v, Branches<V>& branches) noexcept
     const V sign = select(lessThan(v, V(0.0)), V(-1.0), V(1.0));
     for (int n = 0; n < branchCount; ++n)
     {
-        const V lower = fromLanes<V>([&](int lane)
-                                     { return double(gritlab::tables(n, grid.index[(size_t)lane])); });
+        const V lower = fromLanes<V>(
+            [&](int lane) { return double(gritlab::tables(n, grid.index[(size_t)lane])); });
         const V upper = fromLanes<V>(
             [&](int lane) { return double(gritlab::tables(n, grid.index[(size_t)lane] + 1)); });
         const V magnitude = lower + (upper - lower) * grid.fraction +
@@ -164,7 +164,7 @@ template <typename V> void branchInputs(V v, Branches<V>& branches) noexcept
 
 template <typename V> VELQ_ALWAYS_INLINE V sigmoid(V w) noexcept
 {
-    if constexpr (laneCount<V> > 1)
+    if constexpr (laneCount < V >> 1)
         return w * fastmath::inverseSqrt(w * w + V(1.0));
     else
         return w / std::sqrt(w * w + 1.0);
@@ -185,7 +185,7 @@ template <typename V> V slowTerms(const V (&scaled)[gritlab::slowTermCount]) noe
 template <typename V> void limitEach(V* sums, int numSamples) noexcept
 {
     int i = 0;
-    if constexpr (laneCount<V> > 1)
+    if constexpr (laneCount < V >> 1)
     {
         // Below 0.6 of the ceiling the knee is exactly 1 and the limiter passes the sum (to
         // rounding); above it, four at once so that their knee chains interleave.
@@ -227,8 +227,8 @@ template <typename Pass> void inTimePairs(double* samples, int numSamples, Pass&
     }
 }
 
-template <typename V, typename Math> constexpr bool pairsInTime =
-    std::is_same_v<V, double> && std::is_same_v<Math, FastMath>;
+template <typename V, typename Math>
+constexpr bool pairsInTime = std::is_same_v<V, double>&& std::is_same_v<Math, FastMath>;
 
 template <typename V, typename Math>
 void branchInputsRun(const V* driven, Branches<V>* branches, int numSamples) noexcept
@@ -362,8 +362,8 @@ void Voice<V>::processRun(const V* in, V* out, int numSamples) noexcept
             continue;
         }
         const V wet = sums[i] - sections[outputSection].process(sums[i]);
-        out[i] = select(finite[i], in[i] + (unscale<V, Math>(wet, inputGain) - in[i]) * blend,
-                        V(0.0));
+        out[i] =
+            select(finite[i], in[i] + (unscale<V, Math>(wet, inputGain) - in[i]) * blend, V(0.0));
     }
 }
 

@@ -50,7 +50,8 @@ template <typename V> struct Voice
 
     /** A run of samples from in to out. One side with FastMath puts neighbouring samples
         side by side in a Double2 wherever no filter is in the way. */
-    template <typename Math = MathFor<V>> void process(const V* in, V* out, int numSamples) noexcept;
+    template <typename Math = MathFor<V>>
+    void process(const V* in, V* out, int numSamples) noexcept;
 
 private:
     template <typename Math> void processRun(const V* in, V* out, int numSamples) noexcept;

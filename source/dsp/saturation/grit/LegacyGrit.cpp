@@ -120,8 +120,8 @@ void LegacyGrit<T>::updateShaper(T normalisedDrive) noexcept
     shaper = shaperFor(normalisedDrive);
     // The offset is the shaper's output for silence, computed with the maths of the
     // samples, so that silence in gives exactly silence out.
-    shaper.offset = Math::tanh(T(legacygrit::shaperSlope) * shaper.k1) /
-                    T(legacygrit::shaperNormaliser);
+    shaper.offset =
+        Math::tanh(T(legacygrit::shaperSlope) * shaper.k1) / T(legacygrit::shaperNormaliser);
     shaperDrive = normalisedDrive;
     shaperFast = fast;
 }
@@ -286,12 +286,22 @@ template <typename T> void LegacyGrit<T>::reset() noexcept
     dcLastInput = dcLastOutput = T(0);
 }
 
-template <> double LegacyGrit<double>::largestState() const noexcept
+template <typename T> double LegacyGrit<T>::largestState() const noexcept
 {
-    double largest = std::max({vintage.largestState(), std::abs(dcLastInput),
-                               std::abs(dcLastOutput)});
-    for (const auto& filter : voicing)
-        largest = std::max(largest, filter.largestState());
+    double largest = 0.0;
+    const auto consider = [&largest](T x)
+    {
+        for (int lane = 0; lane < laneCount<T>; ++lane)
+            largest = std::max(largest, std::abs(laneOf(x, lane)));
+    };
+    for (const auto* filter :
+         {&voicing[0], &voicing[1], &voicing[2], &voicing[3], &voicing[4], &voicing[5], &vintage})
+    {
+        consider(filter->state1());
+        consider(filter->state2());
+    }
+    consider(dcLastInput);
+    consider(dcLastOutput);
     return largest;
 }
 
@@ -299,7 +309,7 @@ template class LegacyGrit<double>;
 template class LegacyGrit<Double2>;
 template void LegacyGrit<double>::process<FastMath>(const double*, const double*, const double*,
                                                     double*, int) noexcept;
-template void LegacyGrit<Double2>::process<FastMath>(const Double2*, const Double2*,
-                                                     const Double2*, Double2*, int) noexcept;
+template void LegacyGrit<Double2>::process<FastMath>(const Double2*, const Double2*, const Double2*,
+                                                     Double2*, int) noexcept;
 
 } // namespace velq

@@ -166,12 +166,15 @@ TEST(SaturationPair, MatchesTheReferenceWithMixedCharactersAndIdleSides)
     const std::array<S, 2> hard{S{18.0f, 100.0f, 0.0f, true}, S{3.0f, 100.0f, -2.0f, true}};
     const std::array<S, 2> gentle{S{1.0f, 80.0f, 0.0f, true}, S{12.0f, 100.0f, 0.0f, true}};
     for (int factor : {1, 2, 4, 8})
-        for (const auto& characters : {std::array<C, 2>{C::cream, C::grit}, {C::grit, C::cream},
-                                       {C::grit, C::grit}, {C::cream, C::cream}})
+        for (const auto& characters : {std::array<C, 2>{C::cream, C::grit},
+                                       {C::grit, C::cream},
+                                       {C::grit, C::grit},
+                                       {C::cream, C::cream}})
         {
             const bool vintage = factor % 4 == 0;
-            EXPECT_LT(largestDifference({factor, vintage, false, characters, idleSecond}, noMixFirst),
-                      tolerance)
+            EXPECT_LT(
+                largestDifference({factor, vintage, false, characters, idleSecond}, noMixFirst),
+                tolerance)
                 << factor << "x, " << (int)characters[0] << (int)characters[1];
             EXPECT_LT(largestDifference({factor, !vintage, true, characters, hard}, gentle),
                       tolerance)

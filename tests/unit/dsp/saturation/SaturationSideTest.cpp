@@ -145,9 +145,9 @@ TEST(SaturationSide, AtRestSilenceComesOutAsExactZerosAndAfterSignalTheSideComes
     using C = SaturationCharacter;
     for (int factor : {1, 2, 8})
         for (bool vintage : {false, true})
-            for (const auto& characters : {std::array<C, 2>{C::cream, C::cream},
-                                           std::array<C, 2>{C::grit, C::grit},
-                                           std::array<C, 2>{C::grit, C::cream}})
+            for (const auto& characters :
+                 {std::array<C, 2>{C::cream, C::cream}, std::array<C, 2>{C::grit, C::grit},
+                  std::array<C, 2>{C::grit, C::cream}})
             {
                 std::array<SideFixture, 2> sides{SideFixture(characters[0], true, factor),
                                                  SideFixture(characters[1], false, factor)};
