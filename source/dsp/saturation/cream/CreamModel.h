@@ -102,19 +102,40 @@ template <typename V> struct Voice
         filters. */
     template <typename Math = MathFor<V>> void process(V* samples, int numSamples) noexcept
     {
+        // The filters work on local copies: the samples are written through a pointer the
+        // compiler cannot tell apart from this voice, and the states would otherwise go
+        // through memory on every sample.
         V driven[controlInterval];
         V clipped[controlInterval];
+        auto pre = preEmphasis;
         for (int i = 0; i < numSamples; ++i)
-            driven[i] = inputGain * preEmphasis.process(samples[i]);
+            driven[i] = inputGain * pre.process(samples[i]);
+        preEmphasis = pre;
         clip<Math>(driven, clipped, numSamples);
+        auto low = lowPass;
+        auto tilt = deEmphasis;
+        auto blocker = dcBlocker;
+        const V offset = dcTerm, even = evenCoefficient, share = blend;
+        // The fast forms multiply by the reciprocal (a rounding apart from the division).
+        const V gain = std::is_same_v<Math, FastMath> ? V(1.0) / inputGain : inputGain;
+        const auto unscale = [gain](V x)
+        {
+            if constexpr (std::is_same_v<Math, FastMath>)
+                return x * gain;
+            else
+                return x / gain;
+        };
         for (int i = 0; i < numSamples; ++i)
         {
-            const V low = lowPass.process(driven[i]);
-            const V y = (clipped[i] - dcTerm) / inputGain + evenCoefficient * low * low;
-            const V tilted = deEmphasis.process(y);
-            const V blocked = dcBlocker.process(tilted);
-            samples[i] = tilted + (blocked - tilted) * blend;
+            const V lowPassed = low.process(driven[i]);
+            const V y = unscale(clipped[i] - offset) + even * lowPassed * lowPassed;
+            const V tilted = tilt.process(y);
+            const V blocked = blocker.process(tilted);
+            samples[i] = tilted + (blocked - tilted) * share;
         }
+        lowPass = low;
+        deEmphasis = tilt;
+        dcBlocker = blocker;
     }
 };
 } // namespace cream

@@ -331,6 +331,9 @@ void Voice<V>::processRun(const V* in, V* out, int numSamples) noexcept
         else
             return false;
     };
+    // The sections work on a local copy, so that their states need not go through memory
+    // between samples (the output is written through a pointer that might alias them).
+    auto local = sections;
     V sums[controlInterval];
     V slowScaled[controlInterval][slowTermCount];
     for (int i = 0; i < numSamples; ++i)
@@ -343,9 +346,9 @@ void Voice<V>::processRun(const V* in, V* out, int numSamples) noexcept
         const V v = driven[i];
         V branchSum = 0.0;
         for (std::size_t n = 0; n < branchCount; ++n)
-            branchSum += sections[n].process(branches[i][n]);
+            branchSum += local[n].process(branches[i][n]);
         for (std::size_t j = 0; j < slowTermCount; ++j)
-            slowScaled[i][j] = V(slowTermGains[j]) * sections[firstSlowTerm + j].process(v);
+            slowScaled[i][j] = V(slowTermGains[j]) * local[firstSlowTerm + j].process(v);
         sums[i] = V(directWeight) * v + branchSum;
     }
     V slow[controlInterval];
@@ -361,10 +364,11 @@ void Voice<V>::processRun(const V* in, V* out, int numSamples) noexcept
             out[i] = 0.0;
             continue;
         }
-        const V wet = sums[i] - sections[outputSection].process(sums[i]);
+        const V wet = sums[i] - local[outputSection].process(sums[i]);
         out[i] =
             select(finite[i], in[i] + (unscale<V, Math>(wet, inputGain) - in[i]) * blend, V(0.0));
     }
+    sections = local;
 }
 
 template void Voice<double>::process<ExactMath>(const double*, double*, int) noexcept;

@@ -256,26 +256,35 @@ void LegacyGrit<T>::processRun(const T* in, const T* normalisedDrive, const T* d
     const auto through = [fullyIn](TdfBiquad<T>& filter, T u, T a)
     { return fullyIn ? filter.process(u) : blendThrough(filter, u, a); };
 
+    // The filters work on local copies, so that their states need not go through memory
+    // between samples (the output is written through a pointer that might alias them).
+    auto filters = voicing;
     T u[controlInterval];
     for (int i = 0; i < numSamples; ++i)
     {
         u[i] = in[i];
         for (std::size_t n = 0; n < preFilterCount; ++n)
-            u[i] = through(voicing[n], u[i], amount[i]);
+            u[i] = through(filters[n], u[i], amount[i]);
         u[i] = u[i] * driveGain[i];
     }
     shapeRun<Math>(u, normalisedDrive, numSamples);
+    auto shelf = vintage;
+    T lastInput = dcLastInput, lastOutput = dcLastOutput;
     for (int i = 0; i < numSamples; ++i)
     {
         T v = u[i];
-        for (std::size_t n = preFilterCount; n < voicing.size(); ++n)
-            v = through(voicing[n], v, amount[i]);
-        const T shaped = through(vintage, v, amount[i]);
-        const T blocked = dcCoefficient * dcLastOutput + shaped - dcLastInput;
-        dcLastInput = shaped;
-        dcLastOutput = blocked;
+        for (std::size_t n = preFilterCount; n < filters.size(); ++n)
+            v = through(filters[n], v, amount[i]);
+        const T shaped = through(shelf, v, amount[i]);
+        const T blocked = dcCoefficient * lastOutput + shaped - lastInput;
+        lastInput = shaped;
+        lastOutput = blocked;
         out[i] = fullyIn ? blocked : shaped + (blocked - shaped) * amount[i];
     }
+    voicing = filters;
+    vintage = shelf;
+    dcLastInput = lastInput;
+    dcLastOutput = lastOutput;
 }
 
 template <typename T> void LegacyGrit<T>::reset() noexcept
