@@ -77,18 +77,17 @@ HalfBandFir::HalfBandFir(float transitionUp, float stopbandDbUp, float transitio
 void HalfBandFir::prepare(int maximumInputSamples)
 {
     maximumInput = std::max(1, maximumInputSamples);
-    const auto size = [this](History& history, int length, int block)
+    const auto size = [](History& history, int length, int block)
     {
         history.length = length;
         history.samples.assign((size_t)(length + block), 0.0f);
     };
     for (int ch = 0; ch < 2; ++ch)
     {
-        size(upHistory[(size_t)ch], up.historyLength, maximumInput);
-        size(downEven[(size_t)ch], down.historyLength, maximumInput);
-        size(downOdd[(size_t)ch], downOddDelay, maximumInput);
+        size(upHistory[(size_t)ch], up.historyLength, stretch);
+        size(downEven[(size_t)ch], down.historyLength, stretch);
+        size(downOdd[(size_t)ch], downOddDelay, stretch);
     }
-    evenOutputs.assign((size_t)maximumInput, 0.0f);
     buffer.setSize(2, 2 * maximumInput, false, false, true);
     reset();
 }
@@ -148,21 +147,26 @@ void HalfBandFir::convolve(const Taps& taps, const float* now, float* out, int n
 void HalfBandFir::processUp(const float* const* input, int numSamples) noexcept
 {
     jassert(numSamples <= maximumInput);
+    float evenOutputs[stretch];
     for (int ch = 0; ch < 2; ++ch)
     {
         auto& history = upHistory[(size_t)ch];
-        float* now = history.now();
-        for (int i = 0; i < numSamples; ++i)
-            now[i] = 2.0f * input[ch][i];
-
-        convolve(up, now, evenOutputs.data(), numSamples);
         float* out = buffer.getWritePointer(ch);
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += stretch)
         {
-            out[2 * i] = evenOutputs[(size_t)i];
-            out[2 * i + 1] = now[i - upOddOffset] * up.centre;
+            const int n = std::min(stretch, numSamples - start);
+            float* now = history.now();
+            for (int i = 0; i < n; ++i)
+                now[i] = 2.0f * input[ch][start + i];
+
+            convolve(up, now, evenOutputs, n);
+            for (int i = 0; i < n; ++i)
+            {
+                out[2 * (start + i)] = evenOutputs[i];
+                out[2 * (start + i) + 1] = now[i - upOddOffset] * up.centre;
+            }
+            history.keepLast(n);
         }
-        history.keepLast(numSamples);
     }
 }
 
@@ -172,20 +176,26 @@ void HalfBandFir::processDown(float* const* output, int numSamples) noexcept
     for (int ch = 0; ch < 2; ++ch)
     {
         const float* in = buffer.getReadPointer(ch);
-        float* even = downEven[(size_t)ch].now();
-        float* odd = downOdd[(size_t)ch].now();
-        for (int i = 0; i < numSamples; ++i)
+        auto& evenHistory = downEven[(size_t)ch];
+        auto& oddHistory = downOdd[(size_t)ch];
+        for (int start = 0; start < numSamples; start += stretch)
         {
-            even[i] = in[2 * i];
-            odd[i] = in[2 * i + 1];
-        }
+            const int n = std::min(stretch, numSamples - start);
+            float* even = evenHistory.now();
+            float* odd = oddHistory.now();
+            for (int i = 0; i < n; ++i)
+            {
+                even[i] = in[2 * (start + i)];
+                odd[i] = in[2 * (start + i) + 1];
+            }
 
-        float* out = output[ch];
-        convolve(down, even, out, numSamples);
-        for (int i = 0; i < numSamples; ++i)
-            out[i] += odd[i - downOddDelay] * down.centre;
-        downEven[(size_t)ch].keepLast(numSamples);
-        downOdd[(size_t)ch].keepLast(numSamples);
+            float* out = output[ch] + start;
+            convolve(down, even, out, n);
+            for (int i = 0; i < n; ++i)
+                out[i] += odd[i - downOddDelay] * down.centre;
+            evenHistory.keepLast(n);
+            oddHistory.keepLast(n);
+        }
     }
 }
 

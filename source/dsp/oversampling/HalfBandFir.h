@@ -16,8 +16,9 @@ namespace velq
     Each output sample is the same sum, term for term in the same order, as in
     juce::dsp::Oversampling's equiripple stage, so the output is bit for bit what that stage
     gives. The arithmetic differs only in its organisation: the history is kept in one
-    contiguous line per channel (moved once per block, not shifted once per sample), and four
-    neighbouring outputs are summed together in the four lanes of a register. */
+    contiguous line per channel (moved once per stretch of samples, not shifted once per
+    sample), and four neighbouring outputs are summed together in the four lanes of a
+    register. */
 class HalfBandFir
 {
 public:
@@ -58,7 +59,7 @@ private:
         int historyLength = 0; // samples of history the sums reach back
     };
 
-    /** A line of past samples followed by the block being processed. */
+    /** A line of past samples followed by the stretch being processed. */
     struct History
     {
         std::vector<float> samples;
@@ -76,8 +77,11 @@ private:
     Taps up, down;
     int upOddOffset = 0;  // the centre tap's reach back on the way up
     int downOddDelay = 0; // the centre tap's delay of the odd-phase samples on the way down
+    // Blocks go through the filters in stretches of this many samples, so that the lines
+    // stay short whatever the block size.
+    static constexpr int stretch = 128;
+
     std::array<History, 2> upHistory, downEven, downOdd;
-    std::vector<float> evenOutputs;
     juce::AudioBuffer<float> buffer;
     int maximumInput = 0;
 };
