@@ -5,6 +5,7 @@
 #include "ProcessorState.h"
 #include "dsp/chain/MidSideCoder.h"
 #include "dsp/chain/SampleSanitiser.h"
+#include "dsp/chain/SilenceDetector.h"
 
 #include <cmath>
 
@@ -235,10 +236,8 @@ void VelqAudioProcessor::createOversamplers()
 {
     for (size_t slot = 0; slot < oversamplers.size(); ++slot)
     {
-        oversamplers[slot] = std::make_unique<juce::dsp::Oversampling<float>>(
-            2, slot + 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-        oversamplers[slot]->initProcessing((size_t)maximumChunkLength);
-        oversamplers[slot]->reset();
+        oversamplers[slot] = std::make_unique<velq::Oversampler>((int)slot + 1);
+        oversamplers[slot]->prepare(maximumChunkLength);
     }
 }
 
@@ -273,6 +272,7 @@ int VelqAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int start
     if (updateBypassTarget())
     {
         // Fully bypassed: the aligned dry signal goes out as it is, the meters fall to rest.
+        silence.process(buffer.getReadPointer(0, start), buffer.getReadPointer(1, start), length);
         captureDryPath(buffer, start, length);
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -283,17 +283,37 @@ int VelqAudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int start
     }
 
     length = advanceReconfigurationFade(length);
-    captureDryPath(buffer, start, length);
+    const bool silentInput =
+        silence.process(buffer.getReadPointer(0, start), buffer.getReadPointer(1, start), length);
 
     updateFilters();
+    updateInputTrimTarget();
+    if (!applied.satBypass)
+        updateSaturationTargets();
+
+    if (silentInput && silenceShortcut.load(std::memory_order_relaxed) && restsInSilence())
+        skipSilentChunk(buffer, start, length);
+    else
+    {
+        processSignal(buffer, start, length);
+        if (silentInput)
+            clearDecayedTails();
+    }
+
+    applyReconfigurationFade(buffer, start, length);
+    applyBypassCrossfade(buffer, start, length);
+    for (int ch = 0; ch < 2; ++ch)
+        velq::makeZerosPositive(buffer.getWritePointer(ch, start), length);
+    return length;
+}
+
+void VelqAudioProcessor::processSignal(juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    captureDryPath(buffer, start, length);
     applyInputTrim(buffer, start, length);
     if (!applied.eqBypass)
         runEq(buffer, start, length);
     runSaturation(buffer, start, length);
-
-    applyReconfigurationFade(buffer, start, length);
-    applyBypassCrossfade(buffer, start, length);
-    return length;
 }
 
 bool VelqAudioProcessor::isBypassRequested() const noexcept
@@ -342,12 +362,15 @@ void VelqAudioProcessor::captureDryPath(const juce::AudioBuffer<float>& buffer, 
                     reportedLatency.load(std::memory_order_relaxed));
 }
 
-void VelqAudioProcessor::applyInputTrim(juce::AudioBuffer<float>& buffer, int start, int length)
+void VelqAudioProcessor::updateInputTrimTarget()
 {
     const auto target = decibelsToGainOrZero(raw.get(GlobalParameter::inputTrim));
     if (target != inputTrimGain.getTargetValue())
         inputTrimGain.setTargetValue(target);
+}
 
+void VelqAudioProcessor::applyInputTrim(juce::AudioBuffer<float>& buffer, int start, int length)
+{
     auto* left = buffer.getWritePointer(0, start);
     auto* right = buffer.getWritePointer(1, start);
     for (int i = 0; i < length; ++i)
@@ -376,12 +399,11 @@ void VelqAudioProcessor::runSaturation(juce::AudioBuffer<float>& buffer, int sta
     }
 
     auto& oversampler = *oversamplers[(size_t)slot];
-    juce::dsp::AudioBlock<float> block(channels, 2, (size_t)length);
-    auto upsampled = oversampler.processSamplesUp(block);
-    processSaturationStage(upsampled.getChannelPointer(0), upsampled.getChannelPointer(1),
-                           (int)upsampled.getNumSamples(),
+    oversampler.processUp(channels, length);
+    processSaturationStage(oversampler.getUpsampled(0), oversampler.getUpsampled(1),
+                           length * oversampler.getFactor(),
                            hostSampleRate * oversamplingFactor(slot));
-    oversampler.processSamplesDown(block);
+    oversampler.processDown(channels, length);
 }
 
 void VelqAudioProcessor::applyReconfigurationFade(juce::AudioBuffer<float>& buffer, int start,
@@ -449,10 +471,14 @@ void VelqAudioProcessor::setSideTargets(int side)
     saturation.setTargets(readSaturationSettings(side));
 }
 
-void VelqAudioProcessor::processSides(float* side0, float* side1, int numSamples, double rate)
+void VelqAudioProcessor::updateSaturationTargets()
 {
     setSideTargets(0);
     setSideTargets(1);
+}
+
+void VelqAudioProcessor::processSides(float* side0, float* side1, int numSamples, double rate)
+{
     // Both sides run together: the models process the two channels in one register.
     velq::SaturationSide::processPair(sideFilters[0].saturation, sideFilters[1].saturation, side0,
                                       side1, numSamples);
@@ -489,6 +515,55 @@ void VelqAudioProcessor::resetSaturationState()
 {
     for (auto& side : sideFilters)
         side.saturation.reset();
+}
+
+//==============================================================================
+// The silence shortcut. A chunk of silence may skip the signal path when every block on it
+// is at rest: then the full computation would give silence out (exactly +0, as the output
+// carries no -0) and leave every state as it is. Smoothers keep their values (none ramps),
+// the fades and the bypass crossfade run as usual, and the meters are fed the zeros.
+
+bool VelqAudioProcessor::restsInSilence() const
+{
+    if (inputTrimGain.isSmoothing())
+        return false;
+    const auto slot = applied.oversamplerSlot;
+    if (slot >= 0 && !oversamplers[(size_t)slot]->isClear())
+        return false;
+    for (const auto& side : sideFilters)
+        if ((!applied.eqBypass && !side.eq.isAtRest()) ||
+            (!applied.satBypass && !side.saturation.isAtRest()))
+            return false;
+    return true;
+}
+
+void VelqAudioProcessor::skipSilentChunk(juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    // The dry path's delay lines hold only zeros once the silence has outlasted the latency.
+    if (silence.getSilentRun() >= (std::int64_t)length + maximumLatency())
+        dryPath.captureSilence(length);
+    else
+        captureDryPath(buffer, start, length);
+
+    for (int ch = 0; ch < 2; ++ch)
+        buffer.clear(ch, start, length);
+
+    const auto factor = oversamplingFactor(applied.oversamplerSlot);
+    const auto rate = hostSampleRate * factor;
+    updateSaturationToneFilters(rate);
+    for (auto& meter : meters)
+        meter.feedZeros(length * factor, rate, metersSilent);
+    skippedSamples.fetch_add(length, std::memory_order_relaxed);
+}
+
+void VelqAudioProcessor::clearDecayedTails()
+{
+    // Only where the stage ran: a bypassed stage keeps its state whether or not the chunk is
+    // skipped.
+    if (applied.satBypass)
+        return;
+    for (auto& side : sideFilters)
+        side.saturation.clearDecayedTail();
 }
 
 //==============================================================================

@@ -5,8 +5,10 @@
 #include "diagnostics/FrameLogAudio.h"
 #include "dsp/chain/LatencyAlignedBypass.h"
 #include "dsp/chain/ReconfigurationFade.h"
+#include "dsp/chain/SilenceDetector.h"
 #include "dsp/eq/BaxandallEq.h"
 #include "dsp/meter/VuNeedleModel.h"
+#include "dsp/oversampling/Oversampler.h"
 #include "dsp/saturation/SaturationSide.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,6 +64,13 @@ public:
 
     /** Latency the audio thread last found for the active oversampling choice. */
     int getReportedLatency() const noexcept { return reportedLatency.load(); }
+
+    /** Silent chunks whose work would turn silence into silence are skipped. Tests switch
+        this off to compare the shortcut with the full computation. */
+    void setSilenceShortcut(bool enabled) noexcept { silenceShortcut.store(enabled); }
+
+    /** Host samples the silence shortcut has skipped so far (tests and diagnostics). */
+    std::int64_t getSkippedSamples() const noexcept { return skippedSamples.load(); }
 
     //==========================================================================
     /** Block and sample counters for the frame log (counting only while one is attached). */
@@ -124,7 +133,9 @@ private:
 
     /** Processes up to length samples and returns how many it took (a fade may shorten it). */
     int processChunk(juce::AudioBuffer<float>& buffer, int start, int length);
+    void processSignal(juce::AudioBuffer<float>& buffer, int start, int length);
     void captureDryPath(const juce::AudioBuffer<float>& buffer, int start, int length);
+    void updateInputTrimTarget();
     void applyInputTrim(juce::AudioBuffer<float>& buffer, int start, int length);
     void runEq(juce::AudioBuffer<float>& buffer, int start, int length);
     void runSaturation(juce::AudioBuffer<float>& buffer, int start, int length);
@@ -133,6 +144,11 @@ private:
     bool updateBypassTarget();
     bool isBypassRequested() const noexcept;
 
+    // The silence shortcut.
+    bool restsInSilence() const;
+    void skipSilentChunk(juce::AudioBuffer<float>& buffer, int start, int length);
+    void clearDecayedTails();
+
     // Signal processing of the EQ and the saturation stage.
     velq::SaturationSettings readSaturationSettings(int side) const;
     void updateFilters();
@@ -140,6 +156,7 @@ private:
     /** The stage on two channels in place at the rate it runs at (oversampled or not). */
     void processSaturationStage(float* left, float* right, int numSamples, double rate);
     void setSideTargets(int side);
+    void updateSaturationTargets();
     /** Both sides of the stage together, then their meters. */
     void processSides(float* side0, float* side1, int numSamples, double rate);
     void updateSaturationToneFilters(double rate);
@@ -156,7 +173,7 @@ private:
     std::unique_ptr<juce::AudioParameterBool> hostBypass;
 
     std::array<SideFilters, 2> sideFilters;
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
+    std::array<std::unique_ptr<velq::Oversampler>, numOversamplers> oversamplers;
     velq::LatencyAlignedBypass dryPath;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> inputTrimGain{1.0f};
@@ -169,6 +186,9 @@ private:
 
     Configuration applied;
     velq::ReconfigurationFade reconfigurationFade;
+    velq::SilenceDetector silence;
+    std::atomic<bool> silenceShortcut{true};
+    std::atomic<std::int64_t> skippedSamples{0};
 
     std::atomic<int> reportedLatency{0};
     std::atomic<bool> latencyChanged{false};

@@ -32,26 +32,36 @@ constexpr double defaultRoundSeconds = 1.0;
 constexpr double warmUpSeconds = 0.5;
 constexpr double noiseRmsDb = -18.0;
 
-/** A named set of parameter assignments ("id=value" in the parameter's own units). */
+/** A named set of parameter assignments ("id=value" in the parameter's own units), run on
+    noise or on digital silence. */
 struct Scenario
 {
     const char* name;
     juce::StringArray assignments;
+    bool silentInput = false;
 };
 
-// EQ gains are non-zero everywhere so the shelves do real work; "satLink" is on by default,
-// so drive and mix apply to both sides.
+// Settings as people use them: the EQ in use (low shelf +2 dB, high shelf +1 dB; "eqLink"
+// is on by default, so both sides), both sides' types set together as the editor's switch
+// does, and "satLink" on by default, so drive applies to both sides. The mixed row sets only
+// side "a" to Grit; the silence row is the Cream row with silence in.
 const std::vector<Scenario>& scenarios()
 {
+    static const juce::StringArray eq{"aLowGain=2", "aHighGain=1"};
+    const auto with = [](juce::StringArray settings)
+    {
+        settings.addArray(eq);
+        return settings;
+    };
     static const std::vector<Scenario> list = {
-        {"EQ only", {"aLowGain=4", "aHighGain=-3", "satBypass=1", "osRealtime=0"}},
-        {"Cream 6 dB, 2x", {"aLowGain=4", "aHighGain=-3", "aDrive=6", "osRealtime=1"}},
-        {"Grit 12 dB, 2x",
-         {"aLowGain=4", "aHighGain=-3", "aSatType=1", "bSatType=1", "aDrive=12", "osRealtime=1"}},
-        {"Grit 18 dB, 8x",
-         {"aLowGain=4", "aHighGain=-3", "aSatType=1", "bSatType=1", "aDrive=18", "osRealtime=3"}},
-        {"drive 0, 2x", {"aLowGain=4", "aHighGain=-3", "aDrive=0", "osRealtime=1"}},
-        {"drive 0, 8x", {"aLowGain=4", "aHighGain=-3", "aDrive=0", "osRealtime=3"}},
+        {"EQ only", with({"satBypass=1", "osRealtime=0"})},
+        {"drive 0, 2x", with({"aDrive=0", "osRealtime=1"})},
+        {"drive 0, 8x", with({"aDrive=0", "osRealtime=3"})},
+        {"Cream 6 dB, 2x", with({"aDrive=6", "osRealtime=1"})},
+        {"Grit 12 dB, 2x", with({"aSatType=1", "bSatType=1", "aDrive=12", "osRealtime=1"})},
+        {"Grit 18 dB, 8x", with({"aSatType=1", "bSatType=1", "aDrive=18", "osRealtime=3"})},
+        {"Grit a, Cream b, 12 dB, 2x", with({"aSatType=1", "aDrive=12", "osRealtime=1"})},
+        {"silence, Cream 6 dB, 2x", with({"aDrive=6", "osRealtime=1"}), true},
     };
     return list;
 }
@@ -110,11 +120,12 @@ double median(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-/** One timed processor: its name and the ns per frame of every round. */
+/** One timed processor: its name, what it is fed and the ns per frame of every round. */
 struct Contender
 {
     juce::String name;
     juce::AudioProcessor* processor;
+    bool silentInput;
     std::vector<double> rounds;
 };
 
@@ -123,34 +134,60 @@ struct Contender
 void runInterleaved(std::vector<Contender>& contenders, int rounds, double roundSeconds)
 {
     const auto warmUp = makeNoise((int)(warmUpSeconds * benchRate));
+    juce::AudioBuffer<float> silentWarmUp(2, warmUp.getNumSamples());
+    silentWarmUp.clear();
     for (auto& contender : contenders)
-        processAll(*contender.processor, warmUp);
+        processAll(*contender.processor, contender.silentInput ? silentWarmUp : warmUp);
 
     const auto signal = makeNoise((int)(roundSeconds * benchRate));
+    juce::AudioBuffer<float> silence(2, signal.getNumSamples());
+    silence.clear();
     for (int round = 0; round < rounds; ++round)
         for (size_t k = 0; k < contenders.size(); ++k)
         {
             auto& contender = contenders[(k + (size_t)round) % contenders.size()];
-            contender.rounds.push_back(processAll(*contender.processor, signal));
+            contender.rounds.push_back(
+                processAll(*contender.processor, contender.silentInput ? silence : signal));
         }
 }
+
+/** Median of the round-by-round ratios: a slow spell of the machine hits both sides. */
+double medianRatio(const Contender& contender, const Contender& reference)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < contender.rounds.size(); ++i)
+        ratios.push_back(contender.rounds[i] / reference.rounds[i]);
+    return median(ratios);
+}
+
+constexpr int nameWidth = 28;
 
 void printRow(const Contender& contender, const Contender* peer)
 {
     const auto& r = contender.rounds;
-    std::cout << contender.name.paddedRight(' ', 18)
+    std::cout << contender.name.paddedRight(' ', nameWidth)
               << juce::String(median(r), 1).paddedLeft(' ', 11)
               << juce::String(*std::min_element(r.begin(), r.end()), 1).paddedLeft(' ', 10)
               << juce::String(*std::max_element(r.begin(), r.end()), 1).paddedLeft(' ', 10);
     if (peer != nullptr)
-    {
-        // Paired round by round, so a slow spell of the machine hits both sides of a ratio.
-        std::vector<double> ratios;
-        for (size_t i = 0; i < r.size(); ++i)
-            ratios.push_back(r[i] / peer->rounds[i]);
-        std::cout << juce::String(median(ratios), 2).paddedLeft(' ', 10);
-    }
+        std::cout << juce::String(medianRatio(contender, *peer), 2).paddedLeft(' ', 10);
     std::cout << "\n";
+}
+
+/** Each silent row beside the row with the same settings on noise. */
+void printSilenceShares(const std::vector<Contender>& contenders)
+{
+    for (const auto& silent : contenders)
+    {
+        if (!silent.silentInput)
+            continue;
+        for (const auto& playing : contenders)
+            if (!playing.silentInput && silent.name.endsWith(playing.name))
+                std::cout << "\n"
+                          << silent.name << ": "
+                          << juce::String(100.0 * medianRatio(silent, playing), 1) << " % of "
+                          << playing.name << " on noise\n";
+    }
 }
 
 /** Resident memory of the process and heap bytes in use. */
@@ -240,7 +277,7 @@ void runBench(const juce::ArgumentList& args)
     for (const auto& scenario : scenarios())
     {
         instances.push_back(preparedVelq(scenario.assignments, benchRate));
-        contenders.push_back({scenario.name, instances.back().get(), {}});
+        contenders.push_back({scenario.name, instances.back().get(), scenario.silentInput, {}});
     }
     std::unique_ptr<PeerPlugin> peer;
     if (!peerUris.isEmpty())
@@ -249,7 +286,7 @@ void runBench(const juce::ArgumentList& args)
         const auto settings = valuesOfOption(args, "--peer-set");
         for (const auto& setting : settings)
             peer->set(setting);
-        contenders.push_back({"peer", &peer->processor(), {}});
+        contenders.push_back({"peer", &peer->processor(), false, {}});
     }
 
     runInterleaved(contenders, rounds, roundMs / 1000.0);
@@ -260,7 +297,7 @@ void runBench(const juce::ArgumentList& args)
         std::cout << "peer: " << peer->getUri() << " "
                   << valuesOfOption(args, "--peer-set").joinIntoString(" ") << "\n";
     std::cout << "\n"
-              << juce::String("scenario").paddedRight(' ', 18)
+              << juce::String("scenario").paddedRight(' ', nameWidth)
               << juce::String("median ns").paddedLeft(' ', 11)
               << juce::String("min ns").paddedLeft(' ', 10)
               << juce::String("max ns").paddedLeft(' ', 10)
@@ -269,6 +306,7 @@ void runBench(const juce::ArgumentList& args)
     const Contender* reference = peer != nullptr ? &contenders.back() : nullptr;
     for (const auto& contender : contenders)
         printRow(contender, reference);
+    printSilenceShares(contenders);
 }
 } // namespace
 
@@ -280,10 +318,11 @@ void addBenchCommand(juce::ConsoleApplication& app)
          "bench --memory",
          "Measures the processing cost of typical settings, beside another plug-in",
          "Runs the processor at 48 kHz with blocks of 512 on noise at -18 dBFS RMS for each "
-         "scenario (EQ only; Cream 6 dB at 2x; Grit 12 dB at 2x; Grit 18 dB at 8x; drive 0 at "
-         "2x and at 8x), all in interleaved rounds (default 9 rounds of 1000 ms audio each), "
-         "and prints the thread CPU time per stereo frame: the median and the range over the "
-         "rounds.\n"
+         "scenario, the EQ in use throughout (EQ only; drive 0 at 2x and at 8x; Cream 6 dB at "
+         "2x; Grit 12 dB at 2x; Grit 18 dB at 8x; Grit on side a and Cream on side b, 12 dB at "
+         "2x; the Cream row on silence), all in interleaved rounds (default 9 rounds of 1000 ms "
+         "audio each), and prints the thread CPU time per stereo frame: the median and the "
+         "range over the rounds, and what the silent row costs beside the same row on noise.\n"
          "--peer loads an installed LV2 plug-in by its URI through JUCE's LV2 hosting and times "
          "it in the same rounds; each scenario then also shows the median of its per-round "
          "ratios to the peer. --peer-set sets one of the peer's controls by its LV2 symbol.\n"

@@ -46,6 +46,12 @@ void LatencyAlignedBypass::capture(const float* left, const float* right, int nu
     }
 }
 
+void LatencyAlignedBypass::captureSilence(int numSamples) noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::clear(dry.getWritePointer(ch), numSamples);
+}
+
 void LatencyAlignedBypass::process(float* left, float* right, int numSamples) noexcept
 {
     if (mix.getTargetValue() < 1.0f && !mix.isSmoothing() && mix.getCurrentValue() <= 0.0f)

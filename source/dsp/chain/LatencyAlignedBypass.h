@@ -32,6 +32,11 @@ public:
     void capture(const float* left, const float* right, int numSamples,
                  int latencySamples) noexcept;
 
+    /** What capture() does with a chunk of zeros when the delay lines hold nothing but
+        zeros already (the input has been silent for longer than the latency): the dry
+        signal is silence and the lines stay as they are. */
+    void captureSilence(int numSamples) noexcept;
+
     /** The dry signal of the last captured chunk, per channel. */
     const float* getDry(int channel) const noexcept { return dry.getReadPointer(channel); }
 

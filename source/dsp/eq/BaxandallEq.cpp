@@ -1,7 +1,5 @@
 #include "dsp/eq/BaxandallEq.h"
 
-#include "dsp/filters/IirFilterSetup.h"
-
 namespace velq
 {
 
@@ -10,13 +8,26 @@ namespace baxandalleq
 namespace
 {
 constexpr int redesignInterval = 16;
+
+// juce::dsp::IIR::Filter clears states this small after each block it processes.
+constexpr float snapToZeroLimit = 1.0e-8f;
+
+float snapToZero(float state) noexcept
+{
+    return (state < -snapToZeroLimit || state > snapToZeroLimit) ? state : 0.0f;
+}
+
+void snapStatesToZero(TdfBiquad<float>& filter) noexcept
+{
+    filter.setState(snapToZero(filter.state1()), snapToZero(filter.state2()));
+}
 } // namespace
 } // namespace baxandalleq
 
 BaxandallEq::BaxandallEq()
 {
-    makeSecondOrderIdentity(low.filter);
-    makeSecondOrderIdentity(high.filter);
+    for (auto* shelf : {&low, &high})
+        shelf->filter.setCoefficients({1.0f, 0.0f, 0.0f, 0.0f, 0.0f});
 }
 
 void BaxandallEq::prepare(double sampleRate, double rampSeconds)
@@ -42,7 +53,10 @@ void BaxandallEq::setTarget(Shelf& shelf, float gainDb, double tableHz) noexcept
     shelf.cornerHz = baxandallCornerHz(tableHz, rate);
     if (gainDb != shelf.gainDb.getTargetValue())
         shelf.gainDb.setTargetValue(gainDb);
-    if (!shelf.gainDb.isSmoothing())
+    // The same gain at the same corner and rate gives the same coefficients: no redesign.
+    const bool designed = gainDb == shelf.designedGainDb &&
+                          shelf.cornerHz == shelf.designedCornerHz && rate == shelf.designedRate;
+    if (!shelf.gainDb.isSmoothing() && !designed)
         design(shelf, gainDb);
 }
 
@@ -57,23 +71,32 @@ void BaxandallEq::settle() noexcept
 
 void BaxandallEq::design(Shelf& shelf, float gainDb) noexcept
 {
-    assignBiquad(shelf.filter, convertCoefficients<float>(designBaxandallShelf(
-                                   shelf.type, static_cast<double>(gainDb), shelf.cornerHz, rate)));
+    shelf.filter.setCoefficients(convertCoefficients<float>(
+        designBaxandallShelf(shelf.type, static_cast<double>(gainDb), shelf.cornerHz, rate)));
+    shelf.designedGainDb = gainDb;
+    shelf.designedCornerHz = shelf.cornerHz;
+    shelf.designedRate = rate;
     ++designCount;
 }
 
 void BaxandallEq::process(float* samples, int numSamples) noexcept
 {
     if (!low.gainDb.isSmoothing() && !high.gainDb.isSmoothing())
-    {
-        // Steady gains: each shelf runs over the whole run in JUCE's block loop.
-        juce::dsp::AudioBlock<float> block(&samples, 1, static_cast<size_t>(numSamples));
-        juce::dsp::ProcessContextReplacing<float> context(block);
-        low.filter.process(context);
-        high.filter.process(context);
-        return;
-    }
+        processSteady(samples, numSamples);
+    else
+        processRamping(samples, numSamples);
+}
 
+void BaxandallEq::processSteady(float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = high.filter.process(low.filter.process(samples[i]));
+    baxandalleq::snapStatesToZero(low.filter);
+    baxandalleq::snapStatesToZero(high.filter);
+}
+
+void BaxandallEq::processRamping(float* samples, int numSamples) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
     {
         const bool lowRamping = low.gainDb.isSmoothing();
@@ -88,7 +111,7 @@ void BaxandallEq::process(float* samples, int numSamples) noexcept
             if (highRamping)
                 design(high, highDb);
         }
-        samples[i] = high.filter.processSample(low.filter.processSample(samples[i]));
+        samples[i] = high.filter.process(low.filter.process(samples[i]));
     }
 }
 
@@ -96,6 +119,15 @@ void BaxandallEq::reset() noexcept
 {
     low.filter.reset();
     high.filter.reset();
+}
+
+bool BaxandallEq::isAtRest() const noexcept
+{
+    for (const auto* shelf : {&low, &high})
+        if (shelf->gainDb.isSmoothing() || shelf->filter.state1() != 0.0f ||
+            shelf->filter.state2() != 0.0f)
+            return false;
+    return true;
 }
 
 } // namespace velq

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "dsp/eq/BaxandallShelf.h"
+#include "dsp/filters/TdfBiquad.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 namespace velq
 {
 
 /** The equaliser of one side: a low and a high Baxandall shelf in single precision. Gains
     glide over 20 ms; while a gain ramps its shelf is redesigned every 16 samples, otherwise
-    once per call of setTargets. Corner frequencies change only together with a cleared state
-    (at the silent point of a reconfiguration). */
+    when setTargets brings a new gain, corner or rate. Corner frequencies change only together
+    with a cleared state (at the silent point of a reconfiguration).
+
+    The shelves compute what juce::dsp::IIR::Filter<float> computes, operation for operation,
+    including its snapping of filter states below 1e-8 to zero after a run of steady gains. */
 class BaxandallEq
 {
 public:
@@ -34,6 +37,10 @@ public:
     /** Clears both filter states; coefficients and gains stay. */
     void reset() noexcept;
 
+    /** True when silence in gives silence out with nothing moving: both filter states are
+        zero and neither gain ramps. */
+    bool isAtRest() const noexcept;
+
     /** How many shelf designs have been assigned so far (diagnostics and tests). */
     long getDesignCount() const noexcept { return designCount; }
 
@@ -41,12 +48,18 @@ private:
     struct Shelf
     {
         ShelfType type;
-        juce::dsp::IIR::Filter<float> filter;
+        TdfBiquad<float> filter;
         juce::SmoothedValue<float> gainDb;
         double cornerHz = 1000.0;
+        // What the coefficients were last designed for (a rate of 0: not designed yet).
+        float designedGainDb = 0.0f;
+        double designedCornerHz = 0.0;
+        double designedRate = 0.0;
     };
 
     void design(Shelf& shelf, float gainDb) noexcept;
+    void processSteady(float* samples, int numSamples) noexcept;
+    void processRamping(float* samples, int numSamples) noexcept;
     void setTarget(Shelf& shelf, float gainDb, double tableHz) noexcept;
 
     Shelf low{ShelfType::low, {}, {}, 116.0};

@@ -2,6 +2,9 @@
 
 #include "dsp/filters/BiquadCoefficients.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace velq
 {
 
@@ -25,6 +28,8 @@ public:
     void reset() noexcept { s1 = s2 = T(0); }
 
     T state1() const noexcept { return s1; }
+    /** The larger magnitude of the two states (one side's filter). */
+    T largestState() const noexcept { return std::max(std::abs(s1), std::abs(s2)); }
     T state2() const noexcept { return s2; }
     void setState(T first, T second) noexcept
     {

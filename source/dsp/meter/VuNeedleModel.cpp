@@ -109,26 +109,39 @@ void VuNeedleModel::beginHostBlock(int numSamples, double hostSampleRate,
 void VuNeedleModel::feed(const float* samples, int numSamples, double sampleRate,
                          bool silent) noexcept
 {
+    integrate(samples, numSamples, sampleRate, silent);
+}
+
+void VuNeedleModel::feedZeros(int numSamples, double sampleRate, bool silent) noexcept
+{
+    integrate(nullptr, numSamples, sampleRate, silent);
+}
+
+void VuNeedleModel::integrate(const float* samples, int numSamples, double sampleRate,
+                              bool silent) noexcept
+{
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate) || numSamples <= 0)
         return;
 
     const double feedTime = clock();
     rate = sampleRate;
     const double sampleSeconds = 1.0 / sampleRate;
+    // Zeros add nothing to the accumulator (which never holds -0), so leaving them out changes
+    // no bit of it.
+    const bool zeros = silent || samples == nullptr;
     for (int i = 0; i < numSamples;)
     {
         // The samples that end inside the current tick only add to its integral: sum them
         // as a run, then let the tick end at the sample that crosses it.
         const int inside = std::min(samplesInsideTick(sampleSeconds), numSamples - i);
-        if (!silent)
+        if (!zeros)
             accumulator += sampleSeconds * rectifiedSum(samples + i, inside);
         tickRemainder -= inside * sampleSeconds;
         i += inside;
         if (i < numSamples)
         {
-            const double x = samples[i];
-            const double magnitude = (silent || !std::isfinite(x)) ? 0.0 : std::abs(x);
-            addSample(magnitude, sampleSeconds, silent);
+            const double x = zeros ? 0.0 : samples[i];
+            addSample(std::isfinite(x) ? std::abs(x) : 0.0, sampleSeconds, silent);
             ++i;
         }
     }

@@ -33,6 +33,10 @@ public:
     /** Integrates a run of samples (all treated as 0 when silent) and publishes. */
     void feed(const float* samples, int numSamples, double sampleRate, bool silent) noexcept;
 
+    /** Exactly what feed() does with numSamples zeros, without reading any: the needle of a
+        silent track keeps falling at the cost of one step per millisecond. */
+    void feedZeros(int numSamples, double sampleRate, bool silent) noexcept;
+
     /** Needle deflection now, never below 0 and always finite. Lock-free, any thread. */
     float read() const noexcept;
 
@@ -47,6 +51,8 @@ private:
     };
 
     static Motion freeResponse(Motion start, double seconds) noexcept;
+    /** feed() and feedZeros(): samples is null for zeros. */
+    void integrate(const float* samples, int numSamples, double sampleRate, bool silent) noexcept;
     int samplesInsideTick(double sampleSeconds) const noexcept;
     static double rectifiedSum(const float* samples, int numSamples) noexcept;
     void addSample(double magnitude, double duration, bool silent) noexcept;

@@ -101,6 +101,24 @@ bool SaturationSide::isInactive() const noexcept
     return settledAtZero(normalisedDrive) || settledAtZero(mix);
 }
 
+bool SaturationSide::isAtRest() const noexcept
+{
+    for (const bool ramping :
+         {normalisedDrive.isSmoothing(), driveGain.isSmoothing(), mix.isSmoothing(),
+          outputGain.isSmoothing(), autoGainAmount.isSmoothing()})
+        if (ramping)
+            return false;
+    if (isInactive())
+        return grit.largestLabState() == 0.0;
+    return cream.largestState() == 0.0 && grit.largestState() == 0.0;
+}
+
+void SaturationSide::clearDecayedTail() noexcept
+{
+    if (!isInactive() && std::max(cream.largestState(), grit.largestState()) < decayedTailLevel)
+        reset();
+}
+
 void SaturationSide::process(float* samples, int numSamples) noexcept
 {
     if (isInactive())
@@ -118,20 +136,25 @@ void SaturationSide::processPair(SaturationSide& side0, SaturationSide& side1, f
     const std::array<SaturationSide*, 2> sides{&side0, &side1};
     const std::array<float*, 2> channels{channel0, channel1};
     const LaneSelection active{!side0.isInactive(), !side1.isInactive()};
-    const auto run = [&](SaturationCharacter character, LaneSelection selected)
-    {
-        if (character == SaturationCharacter::cream)
-            processPairWith(&SaturationSide::cream, sides, channels, selected, numSamples);
-        else
-            processPairWith(&SaturationSide::grit, sides, channels, selected, numSamples);
-    };
 
     if (active[0] && active[1] && side0.character == side1.character)
-        run(side0.character, active);
+    {
+        if (side0.character == SaturationCharacter::cream)
+            processPairWith(&SaturationSide::cream, sides, channels, active, numSamples);
+        else
+            processPairWith(&SaturationSide::grit, sides, channels, active, numSamples);
+    }
     else
         for (std::size_t lane = 0; lane < 2; ++lane)
-            if (active[lane])
-                run(sides[lane]->character, {lane == 0, lane == 1});
+        {
+            auto& side = *sides[lane];
+            if (!active[lane])
+                continue;
+            if (side.character == SaturationCharacter::cream)
+                side.processAlone(side.cream, channels[lane], numSamples);
+            else
+                side.processAlone(side.grit, channels[lane], numSamples);
+        }
 
     for (std::size_t lane = 0; lane < 2; ++lane)
     {
@@ -183,6 +206,34 @@ void SaturationSide::processPairWith(Character SaturationSide::*character,
             for (std::size_t lane = 0; lane < 2; ++lane)
                 if (selected[lane])
                     channels[lane][start + i] = static_cast<float>(out.lane((int)lane));
+        }
+    }
+}
+
+template <typename Character>
+void SaturationSide::processAlone(Character& model, float* samples, int numSamples) noexcept
+{
+    // The arithmetic of one lane of processPairWith, on plain doubles.
+    Ramps ramps;
+    double x[controlInterval], dry[controlInterval], drive[controlInterval], gain[controlInterval];
+    for (int start = 0; start < numSamples; start += controlInterval)
+    {
+        const int length = std::min(controlInterval, numSamples - start);
+        nextRamps(ramps, length, true);
+        const double gainOffset = model.updateControl(ramps.drive[0]) - 1.0;
+        for (int i = 0; i < length; ++i)
+        {
+            dry[i] = static_cast<double>(samples[start + i]);
+            x[i] = dry[i];
+            drive[i] = static_cast<double>(ramps.drive[i]);
+            gain[i] = static_cast<double>(ramps.driveGain[i]);
+        }
+        model.processFast(x, drive, gain, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const double wet = x[i] * (1.0 + gainOffset * static_cast<double>(ramps.autoGain[i]));
+            samples[start + i] =
+                static_cast<float>(dry[i] + (wet - dry[i]) * static_cast<double>(ramps.mix[i]));
         }
     }
 }

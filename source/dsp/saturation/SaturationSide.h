@@ -56,8 +56,10 @@ public:
     void process(float* samples, int numSamples) noexcept;
 
     /** Processes both sides of the stage, each channel in place. Where both sides are active
-        with the same character they run together in the two lanes of a Double2; every
-        output sample agrees with process() to far below what a float sample can show. */
+        with the same character they run together in the two lanes of a Double2, otherwise
+        each active side runs alone with neighbouring samples sharing a register where no
+        filter is in the way; every output sample agrees with process() to far below what a
+        float sample can show. */
     static void processPair(SaturationSide& side0, SaturationSide& side1, float* channel0,
                             float* channel1, int numSamples) noexcept;
 
@@ -65,6 +67,20 @@ public:
     void reset() noexcept;
 
     bool isInactive() const noexcept;
+
+    /** True when a chunk of silence would come out as silence and change nothing: no
+        smoother ramps, and every state of both characters is zero (the characters turn
+        silence into exact zeros), or, on an inactive side, which runs no model, the lab
+        states that it clears are. */
+    bool isAtRest() const noexcept;
+
+    /** After a chunk of silence on an active side: once every state of both characters has
+        decayed below decayedTailLevel, clears them all. The tail cut off lies some 300 dB
+        below full scale; without the cut the slowest section (1 Hz) would take two minutes
+        to flush to exact zeros. */
+    void clearDecayedTail() noexcept;
+
+    static constexpr double decayedTailLevel = 1.0e-15;
 
 private:
     /** Per-sample values of the smoothers for one control interval. */
@@ -78,6 +94,8 @@ private:
 
     template <typename Character>
     void processActive(Character& model, float* samples, int n) noexcept;
+    template <typename Character>
+    void processAlone(Character& model, float* samples, int n) noexcept;
     template <typename Character>
     static void processPairWith(Character SaturationSide::*character,
                                 std::array<SaturationSide*, 2> sides,

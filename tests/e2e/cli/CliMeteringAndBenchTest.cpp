@@ -68,9 +68,13 @@ TEST(CliBench, MeasuresEveryReferenceScenario)
     int exitCode = 0;
     const auto output = runCli({"bench", "--rounds", "1", "--round-ms", "20"}, exitCode);
     ASSERT_EQ(exitCode, 0) << output;
-    for (const auto* scenario : {"EQ only", "Cream 6 dB, 2x", "Grit 12 dB, 2x", "Grit 18 dB, 8x",
-                                 "drive 0, 2x", "drive 0, 8x"})
+    for (const auto* scenario :
+         {"EQ only", "Cream 6 dB, 2x", "Grit 12 dB, 2x", "Grit 18 dB, 8x", "drive 0, 2x",
+          "drive 0, 8x", "Grit a, Cream b, 12 dB, 2x", "silence, Cream 6 dB, 2x"})
         EXPECT_GT(numberAfter(output, scenario), 0.0) << scenario << "\n" << output;
+    EXPECT_TRUE(output.contains("silence, Cream 6 dB, 2x: ") &&
+                output.contains(" % of Cream 6 dB, 2x on noise"))
+        << output;
 
     const auto refused = runCli({"bench", "--rounds", "0"}, exitCode);
     EXPECT_NE(exitCode, 0) << refused;

@@ -47,16 +47,23 @@ const std::vector<std::vector<Move>> session = {
     // Offline rendering switches to the render oversampling choice.
     {{"offline", 1}, {"osRender", 3}, {"aDrive", 15}},
     {{"offline", 0}, {"aLowGain", -6}, {"bHighGain", 6}},
+    // Silence in; the change of factor clears every state, so the silence shortcut takes
+    // over once the fade is through. Then signal again.
+    {{"silence", 1}, {"osRealtime", 1}},
+    {{"silence", 0}},
 };
 
-/** "offline" is not a parameter: it switches the host's rendering mode; "hostBypass" is
-    the LV2 host's lv2:enabled port, inverted, as JUCE's wrapper writes it. */
-void apply(VelqAudioProcessor& processor, const Move& move)
+/** "offline", "hostBypass" and "silence" are not parameters: they switch the host's rendering
+    mode, the LV2 host's lv2:enabled port (inverted, as JUCE's wrapper writes it) and the
+    test's input. */
+void apply(VelqAudioProcessor& processor, const Move& move, bool& silentInput)
 {
     if (juce::String(move.id) == "offline")
         processor.setNonRealtime(move.value > 0.5f);
     else if (juce::String(move.id) == "hostBypass")
         processor.getBypassParameter()->setValueNotifyingHost(move.value);
+    else if (juce::String(move.id) == "silence")
+        silentInput = move.value > 0.5f;
     else
         setParameter(processor, move.id, move.value);
 }
@@ -72,11 +79,12 @@ TEST(RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
     juce::AudioBuffer<float> buffer(2, blockSize * 2); // also longer than prepared
     juce::MidiBuffer midi;
     juce::Random random(3);
+    bool silentInput = false;
 
     for (const auto& moves : session)
     {
         for (const auto& move : moves)
-            apply(*processor, move);
+            apply(*processor, move, silentInput);
 
         for (int block = 0; block < 12; ++block) // long enough for fades and ramps to finish
         {
@@ -84,7 +92,7 @@ TEST(RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
             buffer.setSize(2, n, false, false, true);
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < n; ++i)
-                    buffer.setSample(ch, i, random.nextFloat() - 0.5f);
+                    buffer.setSample(ch, i, silentInput ? 0.0f : random.nextFloat() - 0.5f);
 
             velq::test::ScopedAllocationCounter counter;
             processor->processBlock(buffer, midi);
@@ -92,6 +100,7 @@ TEST(RealtimeSafety, ProcessBlockNeverTouchesTheHeap)
                 << "after moving " << moves.front().id << ", block " << block;
         }
     }
+    EXPECT_GT(processor->getSkippedSamples(), 0) << "the silent path was not taken";
 }
 
 namespace

@@ -44,10 +44,31 @@ double CreamCharacter::process(double x, float normalisedDrive, float) noexcept
     return v + (shelved - v) * amount;
 }
 
+void CreamCharacter::processFast(double* samples, const double* normalisedDrive, const double*,
+                                 int numSamples) noexcept
+{
+    // Without drive the model passes its input and keeps its state, as a lane of the pair.
+    if (model.getDrive() > 0.0)
+        model.getVoice().process<FastMath>(samples, numSamples);
+    auto shelf = vintage; // a local copy keeps its state out of memory between samples
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double v = samples[i];
+        const double shelved = static_cast<double>(shelf.process(static_cast<float>(v)));
+        samples[i] = v + (shelved - v) * creamcharacter::vintageAmount(normalisedDrive[i]);
+    }
+    vintage = shelf;
+}
+
 void CreamCharacter::reset() noexcept
 {
     model.reset();
     vintage.reset();
+}
+
+double CreamCharacter::largestState() const noexcept
+{
+    return std::max(model.largestState(), static_cast<double>(vintage.largestState()));
 }
 
 CreamCharacter::Pair::Pair(CreamCharacter& side0, CreamCharacter& side1,
@@ -102,7 +123,9 @@ void CreamCharacter::Pair::process(Double2* samples, const Double2* normalisedDr
 void CreamCharacter::Pair::processVintage(Double2* samples, const Double2* normalisedDrive,
                                           int numSamples) noexcept
 {
-    // The vintage shelf stays in single precision, one side at a time.
+    // The vintage shelf stays in single precision, one side at a time (on local copies, which
+    // keep the states out of memory between samples).
+    std::array<TdfBiquad<float>, 2> shelves{sides[0]->vintage, sides[1]->vintage};
     for (int i = 0; i < numSamples; ++i)
     {
         const Double2 v = samples[i];
@@ -110,13 +133,15 @@ void CreamCharacter::Pair::processVintage(Double2* samples, const Double2* norma
             [&](int lane)
             {
                 const double x = v.lane(lane);
-                return selected[(size_t)lane]
-                           ? static_cast<double>(
-                                 sides[(size_t)lane]->vintage.process(static_cast<float>(x)))
-                           : x;
+                return selected[(size_t)lane] ? static_cast<double>(shelves[(size_t)lane].process(
+                                                    static_cast<float>(x)))
+                                              : x;
             });
         samples[i] = v + (shelved - v) * creamcharacter::vintageAmount(normalisedDrive[i]);
     }
+    for (std::size_t lane = 0; lane < 2; ++lane)
+        if (selected[lane])
+            sides[lane]->vintage = shelves[lane];
 }
 
 } // namespace velq

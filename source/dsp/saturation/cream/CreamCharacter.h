@@ -21,7 +21,15 @@ public:
     /** One sample of one side: the double-precision reference form. */
     double process(double x, float normalisedDrive, float driveGain) noexcept;
 
+    /** Up to controlInterval samples of this side alone in place, with FastMath: the form
+        for a side whose other side runs the other character or none. */
+    void processFast(double* samples, const double* normalisedDrive, const double*,
+                     int numSamples) noexcept;
+
     void reset() noexcept;
+
+    /** The largest magnitude of any filter state (0 at rest). */
+    double largestState() const noexcept;
 
     /** The characters of both sides run together, side 0 in lane 0 and side 1 in lane 1, for
         the length of one block. Filter states are taken over on construction and handed back

@@ -187,6 +187,12 @@ void CreamModel::applyKnob() noexcept
     cachedRate = rate;
 }
 
+double CreamModel::largestState() const noexcept
+{
+    return std::max({voice.preEmphasis.largestState(), voice.deEmphasis.largestState(),
+                     voice.lowPass.largestState(), voice.dcBlocker.largestState()});
+}
+
 double CreamModel::process(double x) noexcept
 {
     if (!(drive > 0.0))

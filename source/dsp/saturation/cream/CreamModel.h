@@ -62,47 +62,80 @@ template <typename V> struct Voice
         fn(dcBlocker, others.dcBlocker...);
     }
 
-    static void clip(const V* driven, V* clipped, int numSamples) noexcept
+    template <typename Math> static void clip(const V* driven, V* clipped, int numSamples) noexcept
     {
+        using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
+        const auto clipQuad = [](Quad z) { return z * clipperScale<Quad, FastMath>(abs(z)); };
         int i = 0;
         if constexpr (std::is_same_v<V, Double2>)
             for (; i + 4 <= numSamples; i += 4)
             {
                 // Four samples at once: their transcendental chains interleave.
-                using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
-                const Quad z = Quad({driven[i], driven[i + 1]}, {driven[i + 2], driven[i + 3]}) +
-                               Quad(clipperBias);
-                const Quad c = z * clipperScale<Quad, FastMath>(abs(z));
+                const Quad c =
+                    clipQuad(Quad({driven[i], driven[i + 1]}, {driven[i + 2], driven[i + 3]}) +
+                             Quad(clipperBias));
                 clipped[i] = c.a.a;
                 clipped[i + 1] = c.a.b;
                 clipped[i + 2] = c.b.a;
                 clipped[i + 3] = c.b.b;
             }
+        else if constexpr (std::is_same_v<Math, FastMath>)
+            for (; i + 8 <= numSamples; i += 8)
+            {
+                // One side: eight neighbouring samples at once, two to a register.
+                const auto pair = [&](int k) { return Double2::of(driven[k], driven[k + 1]); };
+                const Quad c = clipQuad(Quad({pair(i), pair(i + 2)}, {pair(i + 4), pair(i + 6)}) +
+                                        Quad(clipperBias));
+                const Double2 parts[4] = {c.a.a, c.a.b, c.b.a, c.b.b};
+                for (int k = 0; k < 8; ++k)
+                    clipped[i + k] = parts[k / 2].lane(k % 2);
+            }
         for (; i < numSamples; ++i)
         {
             const V z = driven[i] + V(clipperBias);
-            clipped[i] = z * clipperScale(abs(z));
+            clipped[i] = z * clipperScale<V, Math>(abs(z));
         }
     }
 
     /** Up to controlInterval samples in place. The clipper runs as a pass of its own, so the
         transcendental chains of neighbouring samples overlap instead of waiting on the
         filters. */
-    void process(V* samples, int numSamples) noexcept
+    template <typename Math = MathFor<V>> void process(V* samples, int numSamples) noexcept
     {
+        // The filters work on local copies: the samples are written through a pointer the
+        // compiler cannot tell apart from this voice, and the states would otherwise go
+        // through memory on every sample.
         V driven[controlInterval];
         V clipped[controlInterval];
+        auto pre = preEmphasis;
         for (int i = 0; i < numSamples; ++i)
-            driven[i] = inputGain * preEmphasis.process(samples[i]);
-        clip(driven, clipped, numSamples);
+            driven[i] = inputGain * pre.process(samples[i]);
+        preEmphasis = pre;
+        clip<Math>(driven, clipped, numSamples);
+        auto low = lowPass;
+        auto tilt = deEmphasis;
+        auto blocker = dcBlocker;
+        const V offset = dcTerm, even = evenCoefficient, share = blend;
+        // The fast forms multiply by the reciprocal (a rounding apart from the division).
+        const V gain = std::is_same_v<Math, FastMath> ? V(1.0) / inputGain : inputGain;
+        const auto unscale = [gain](V x)
+        {
+            if constexpr (std::is_same_v<Math, FastMath>)
+                return x * gain;
+            else
+                return x / gain;
+        };
         for (int i = 0; i < numSamples; ++i)
         {
-            const V low = lowPass.process(driven[i]);
-            const V y = (clipped[i] - dcTerm) / inputGain + evenCoefficient * low * low;
-            const V tilted = deEmphasis.process(y);
-            const V blocked = dcBlocker.process(tilted);
-            samples[i] = tilted + (blocked - tilted) * blend;
+            const V lowPassed = low.process(driven[i]);
+            const V y = unscale(clipped[i] - offset) + even * lowPassed * lowPassed;
+            const V tilted = tilt.process(y);
+            const V blocked = blocker.process(tilted);
+            samples[i] = tilted + (blocked - tilted) * share;
         }
+        lowPass = low;
+        deEmphasis = tilt;
+        dcBlocker = blocker;
     }
 };
 } // namespace cream
@@ -128,6 +161,9 @@ public:
 
     /** Clears the four filter states; coefficients stay. */
     void reset() noexcept;
+
+    /** The largest magnitude of any filter state (0 at rest). */
+    double largestState() const noexcept;
 
     double getKnob() const noexcept { return knob; }
     double getDrive() const noexcept { return drive; }

@@ -3,6 +3,8 @@
 #include "dsp/saturation/DriveRange.h"
 #include "dsp/saturation/VintageShelf.h"
 
+#include <algorithm>
+
 namespace velq
 {
 
@@ -50,6 +52,21 @@ double GritCharacter::process(double x, float normalisedDrive, float driveGain) 
     return gritcharacter::blend(legacyOut, labToned, control.labLevel);
 }
 
+void GritCharacter::processFast(double* samples, const double* normalisedDrive,
+                                const double* driveGain, int numSamples) noexcept
+{
+    double labOut[controlInterval];
+    double legacyOut[controlInterval];
+    lab.getVoice().process<FastMath>(samples, labOut, numSamples);
+    legacy.process<FastMath>(samples, normalisedDrive, driveGain, legacyOut, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double l = labOut[i];
+        const double toned = l + (labVintage.process(l) - l) * control.labToneBlend;
+        samples[i] = gritcharacter::blend(legacyOut[i], toned, control.labLevel);
+    }
+}
+
 void GritCharacter::clearLabState() noexcept
 {
     lab.reset();
@@ -60,6 +77,11 @@ void GritCharacter::reset() noexcept
     lab.reset();
     legacy.reset();
     labVintage.reset();
+}
+
+double GritCharacter::largestState() const noexcept
+{
+    return std::max({lab.largestState(), legacy.largestState(), labVintage.largestState()});
 }
 
 GritCharacter::Pair::Pair(GritCharacter& side0, GritCharacter& side1,

@@ -129,6 +129,164 @@ void GritLabModel::reset() noexcept
         section.state = 0.0;
 }
 
+double GritLabModel::largestState() const noexcept
+{
+    double largest = 0.0;
+    for (const auto& section : voice.sections)
+        largest = std::max(largest, std::abs(section.state));
+    return largest;
+}
+
+namespace gritlabmodel
+{
+namespace
+{
+using gritlab::branchCount;
+template <typename V> using Branches = std::array<V, branchCount>;
+
+/** The seven branch inputs of one sample (or of one sample of each side). */
+template <typename V> void branchInputs(V v, Branches<V>& branches) noexcept
+{
+    const auto grid = gridPosition(abs(v));
+    // Each branch is odd: multiplying by -1 or 1 is exact.
+    const V sign = select(lessThan(v, V(0.0)), V(-1.0), V(1.0));
+    for (int n = 0; n < branchCount; ++n)
+    {
+        const V lower = fromLanes<V>(
+            [&](int lane) { return double(gritlab::tables(n, grid.index[(size_t)lane])); });
+        const V upper = fromLanes<V>(
+            [&](int lane) { return double(gritlab::tables(n, grid.index[(size_t)lane] + 1)); });
+        const V magnitude = lower + (upper - lower) * grid.fraction +
+                            V(tailSlopes[static_cast<std::size_t>(n)]) * grid.excess;
+        branches[(size_t)n] = magnitude * sign;
+    }
+}
+
+template <typename V> VELQ_ALWAYS_INLINE V sigmoid(V w) noexcept
+{
+    if constexpr (laneCount < V >> 1)
+        return w * fastmath::inverseSqrt(w * w + V(1.0));
+    else
+        return w / std::sqrt(w * w + 1.0);
+}
+
+/** The slow terms' contribution from their sections' outputs (already scaled). */
+template <typename V> V slowTerms(const V (&scaled)[gritlab::slowTermCount]) noexcept
+{
+    V sum = 0.0;
+    for (std::size_t j = 0; j < slowTermWeights.size(); ++j)
+    {
+        const V shaped = sigmoid(scaled[j]);
+        sum += V(slowTermWeights[j]) * shaped * shaped * shaped;
+    }
+    return sum;
+}
+
+template <typename V> void limitEach(V* sums, int numSamples) noexcept
+{
+    int i = 0;
+    if constexpr (laneCount < V >> 1)
+    {
+        // Below 0.6 of the ceiling the knee is exactly 1 and the limiter passes the sum (to
+        // rounding); above it, four at once so that their knee chains interleave.
+        using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
+        const V threshold = limiterExactlyOneBelow * gritlab::limiterCeiling;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            bool anyAbove = false;
+            for (int k = 0; k < 4; ++k)
+                anyAbove = anyAbove || !allLanes(lessThan(abs(sums[i + k]), threshold));
+            if (!anyAbove)
+                continue;
+            const Quad q = softLimit(Quad({sums[i], sums[i + 1]}, {sums[i + 2], sums[i + 3]}));
+            sums[i] = q.a.a;
+            sums[i + 1] = q.a.b;
+            sums[i + 2] = q.b.a;
+            sums[i + 3] = q.b.b;
+        }
+    }
+    for (; i < numSamples; ++i)
+        sums[i] = softLimit(sums[i]);
+}
+
+/** Runs a Double2 pass over one side's samples two at a time (neighbours in the lanes):
+    pass(pairs, count) works in place on count Double2; a last odd sample goes alone in the
+    first lane. */
+template <typename Pass> void inTimePairs(double* samples, int numSamples, Pass&& pass) noexcept
+{
+    Double2 pairs[(controlInterval + 1) / 2];
+    const int count = (numSamples + 1) / 2;
+    for (int k = 0; k < count; ++k)
+        pairs[k] = Double2::of(samples[2 * k], 2 * k + 1 < numSamples ? samples[2 * k + 1] : 0.0);
+    pass(pairs, count);
+    for (int k = 0; k < count; ++k)
+    {
+        samples[2 * k] = pairs[k].lane(0);
+        if (2 * k + 1 < numSamples)
+            samples[2 * k + 1] = pairs[k].lane(1);
+    }
+}
+
+template <typename V, typename Math>
+constexpr bool pairsInTime = std::is_same_v<V, double>&& std::is_same_v<Math, FastMath>;
+
+template <typename V, typename Math>
+void branchInputsRun(const V* driven, Branches<V>* branches, int numSamples) noexcept
+{
+    if constexpr (pairsInTime<V, Math>)
+        for (int i = 0; i < numSamples; i += 2)
+        {
+            Branches<Double2> pair;
+            branchInputs(Double2::of(driven[i], i + 1 < numSamples ? driven[i + 1] : 0.0), pair);
+            for (int n = 0; n < branchCount; ++n)
+            {
+                branches[i][(size_t)n] = pair[(size_t)n].lane(0);
+                if (i + 1 < numSamples)
+                    branches[i + 1][(size_t)n] = pair[(size_t)n].lane(1);
+            }
+        }
+    else
+        for (int i = 0; i < numSamples; ++i)
+            branchInputs(driven[i], branches[i]);
+}
+
+template <typename V, typename Math>
+void slowTermsRun(const V (*scaled)[gritlab::slowTermCount], V* out, int numSamples) noexcept
+{
+    if constexpr (pairsInTime<V, Math>)
+        for (int i = 0; i < numSamples; i += 2)
+        {
+            Double2 pair[gritlab::slowTermCount];
+            for (int j = 0; j < gritlab::slowTermCount; ++j)
+                pair[j] = Double2::of(scaled[i][j], i + 1 < numSamples ? scaled[i + 1][j] : 0.0);
+            const Double2 sum = slowTerms(pair);
+            out[i] = sum.lane(0);
+            if (i + 1 < numSamples)
+                out[i + 1] = sum.lane(1);
+        }
+    else
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = slowTerms(scaled[i]);
+}
+
+template <typename V, typename Math> void limitRun(V* sums, int numSamples) noexcept
+{
+    if constexpr (pairsInTime<V, Math>)
+        inTimePairs(sums, numSamples, [](Double2* pairs, int count) { limitEach(pairs, count); });
+    else
+        limitEach(sums, numSamples);
+}
+
+template <typename V, typename Math> VELQ_ALWAYS_INLINE V unscale(V wet, V inputGain) noexcept
+{
+    if constexpr (std::is_same_v<Math, FastMath>)
+        return wet * (V(1.0) / inputGain);
+    else
+        return wet / inputGain;
+}
+} // namespace
+} // namespace gritlabmodel
+
 namespace gritlab
 {
 template <typename V> V Voice<V>::process(V x) noexcept
@@ -138,26 +296,32 @@ template <typename V> V Voice<V>::process(V x) noexcept
     return out;
 }
 
-template <typename V> void Voice<V>::process(const V* in, V* out, int numSamples) noexcept
+template <typename V>
+template <typename Math>
+void Voice<V>::process(const V* in, V* out, int numSamples) noexcept
 {
     for (int start = 0; start < numSamples; start += controlInterval)
-        processRun(in + start, out + start, std::min(controlInterval, numSamples - start));
+        processRun<Math>(in + start, out + start, std::min(controlInterval, numSamples - start));
 }
 
-template <typename V> void Voice<V>::processRun(const V* in, V* out, int numSamples) noexcept
+template <typename V>
+template <typename Math>
+void Voice<V>::processRun(const V* in, V* out, int numSamples) noexcept
 {
-    // First the table reads of every sample (they do not depend on the sections), then the
-    // sections, the limiter and the output high-pass in sample order.
+    using namespace gritlabmodel;
+    // Passes without state (table reads, the slow terms' shaping, the limiter) run apart
+    // from the sections, which go in sample order.
     V driven[controlInterval];
-    Branches branches[controlInterval];
+    Branches<V> branches[controlInterval];
     decltype(finiteLanes(V(0.0))) finite[controlInterval];
     for (int i = 0; i < numSamples; ++i)
     {
         const V v = inputGain * in[i];
         finite[i] = finiteLanes(v);
         driven[i] = select(finite[i], v, V(0.0));
-        branchInputs(driven[i], branches[i]);
     }
+    branchInputsRun<V, Math>(driven, branches, numSamples);
+
     // A sample whose K x is not finite yields 0; on its own a side leaves its states
     // untouched for it, in a pair the lane runs on with 0.
     const auto skipped = [&](int i)
@@ -167,18 +331,32 @@ template <typename V> void Voice<V>::processRun(const V* in, V* out, int numSamp
         else
             return false;
     };
+    // The sections work on a local copy, so that their states need not go through memory
+    // between samples (the output is written through a pointer that might alias them).
+    auto local = sections;
     V sums[controlInterval];
+    V slowScaled[controlInterval][slowTermCount];
     for (int i = 0; i < numSamples; ++i)
     {
         if (skipped(i))
+        {
+            std::fill(std::begin(slowScaled[i]), std::end(slowScaled[i]), V(0.0));
             continue;
+        }
         const V v = driven[i];
         V branchSum = 0.0;
         for (std::size_t n = 0; n < branchCount; ++n)
-            branchSum += sections[n].process(branches[i][n]);
-        sums[i] = V(gritlabmodel::directWeight) * v + branchSum + slowTermSum(v);
+            branchSum += local[n].process(branches[i][n]);
+        for (std::size_t j = 0; j < slowTermCount; ++j)
+            slowScaled[i][j] = V(slowTermGains[j]) * local[firstSlowTerm + j].process(v);
+        sums[i] = V(directWeight) * v + branchSum;
     }
-    limit(sums, numSamples);
+    V slow[controlInterval];
+    slowTermsRun<V, Math>(slowScaled, slow, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        sums[i] = skipped(i) ? V(0.0) : sums[i] + slow[i];
+
+    limitRun<V, Math>(sums, numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
         if (skipped(i))
@@ -186,86 +364,16 @@ template <typename V> void Voice<V>::processRun(const V* in, V* out, int numSamp
             out[i] = 0.0;
             continue;
         }
-        const V wet = sums[i] - sections[outputSection].process(sums[i]);
-        out[i] = select(finite[i], in[i] + (unscale(wet) - in[i]) * blend, V(0.0));
+        const V wet = sums[i] - local[outputSection].process(sums[i]);
+        out[i] =
+            select(finite[i], in[i] + (unscale<V, Math>(wet, inputGain) - in[i]) * blend, V(0.0));
     }
+    sections = local;
 }
 
-template <typename V> void Voice<V>::branchInputs(V v, Branches& branches) noexcept
-{
-    using namespace gritlabmodel;
-    const auto grid = gridPosition(abs(v));
-    // Each branch is odd: multiplying by -1 or 1 is exact.
-    const V sign = select(lessThan(v, V(0.0)), V(-1.0), V(1.0));
-    for (int n = 0; n < branchCount; ++n)
-    {
-        const V lower =
-            fromLanes<V>([&](int lane) { return double(tables(n, grid.index[(size_t)lane])); });
-        const V upper =
-            fromLanes<V>([&](int lane) { return double(tables(n, grid.index[(size_t)lane] + 1)); });
-        const V magnitude = lower + (upper - lower) * grid.fraction +
-                            V(tailSlopes[static_cast<std::size_t>(n)]) * grid.excess;
-        branches[(size_t)n] = magnitude * sign;
-    }
-}
-
-template <typename V> void Voice<V>::limit(V* sums, int numSamples) noexcept
-{
-    int i = 0;
-    if constexpr (laneCount < V >> 1)
-    {
-        // Below 0.6 of the ceiling the knee is exactly 1 and the limiter passes the sum (to
-        // rounding); above it, four samples at once so that their knee chains interleave.
-        using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
-        const V threshold = gritlabmodel::limiterExactlyOneBelow * gritlab::limiterCeiling;
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            bool anyAbove = false;
-            for (int k = 0; k < 4; ++k)
-                anyAbove = anyAbove || !allLanes(lessThan(abs(sums[i + k]), threshold));
-            if (!anyAbove)
-                continue;
-            const Quad q =
-                gritlabmodel::softLimit(Quad({sums[i], sums[i + 1]}, {sums[i + 2], sums[i + 3]}));
-            sums[i] = q.a.a;
-            sums[i + 1] = q.a.b;
-            sums[i + 2] = q.b.a;
-            sums[i + 3] = q.b.b;
-        }
-    }
-    for (; i < numSamples; ++i)
-        sums[i] = gritlabmodel::softLimit(sums[i]);
-}
-
-template <typename V> VELQ_ALWAYS_INLINE V Voice<V>::unscale(V wet) noexcept
-{
-    if constexpr (laneCount < V >> 1)
-        return wet * (V(1.0) / inputGain);
-    else
-        return wet / inputGain;
-}
-
-template <typename V> VELQ_ALWAYS_INLINE V Voice<V>::sigmoid(V w) noexcept
-{
-    if constexpr (laneCount < V >> 1)
-        return w * fastmath::inverseSqrt(w * w + V(1.0));
-    else
-        return w / std::sqrt(w * w + 1.0);
-}
-
-template <typename V> V Voice<V>::slowTermSum(V v) noexcept
-{
-    using namespace gritlabmodel;
-    V sum = 0.0;
-    for (std::size_t j = 0; j < slowTermGains.size(); ++j)
-    {
-        const V w = V(slowTermGains[j]) * sections[firstSlowTerm + j].process(v);
-        const V shaped = sigmoid(w);
-        sum += V(slowTermWeights[j]) * shaped * shaped * shaped;
-    }
-    return sum;
-}
-
+template void Voice<double>::process<ExactMath>(const double*, double*, int) noexcept;
+template void Voice<double>::process<FastMath>(const double*, double*, int) noexcept;
+template void Voice<Double2>::process<FastMath>(const Double2*, Double2*, int) noexcept;
 template struct Voice<double>;
 template struct Voice<Double2>;
 } // namespace gritlab

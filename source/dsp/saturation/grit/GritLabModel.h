@@ -37,7 +37,8 @@ constexpr int firstSlowTerm = branchCount;
 constexpr int outputSection = branchCount + slowTermCount;
 constexpr int sectionCount = outputSection + 1;
 
-/** The per-sample part of the model, on one side (double) or both (Double2). */
+/** The per-sample part of the model, on one side (double) or both (Double2), with the
+    standard library's maths (the reference, on one side) or FastMath. */
 template <typename V> struct Voice
 {
     std::array<OnePole<V>, sectionCount> sections;
@@ -47,18 +48,13 @@ template <typename V> struct Voice
     /** One sample; a lane whose product K x is not finite yields 0. */
     V process(V x) noexcept;
 
-    /** A run of samples from in to out. */
+    /** A run of samples from in to out. One side with FastMath puts neighbouring samples
+        side by side in a Double2 wherever no filter is in the way. */
+    template <typename Math = MathFor<V>>
     void process(const V* in, V* out, int numSamples) noexcept;
 
 private:
-    using Branches = std::array<V, branchCount>;
-
-    void processRun(const V* in, V* out, int numSamples) noexcept;
-    static void branchInputs(V v, Branches& branches) noexcept;
-    V slowTermSum(V v) noexcept;
-    static void limit(V* sums, int numSamples) noexcept;
-    V unscale(V wet) noexcept;
-    static V sigmoid(V w) noexcept;
+    template <typename Math> void processRun(const V* in, V* out, int numSamples) noexcept;
 };
 } // namespace gritlab
 
@@ -81,6 +77,9 @@ public:
 
     /** Zeroes every section state. */
     void reset() noexcept;
+
+    /** The largest magnitude of any section state (0 at rest). */
+    double largestState() const noexcept;
 
     /** The per-sample part, for running both sides together. */
     gritlab::Voice<double>& getVoice() noexcept { return voice; }

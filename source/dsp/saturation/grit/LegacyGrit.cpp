@@ -93,30 +93,37 @@ template <> LegacyGrit<Double2>::Shaper LegacyGrit<Double2>::shaperFor(Double2 q
     Shaper s;
     s.k0 = Double2::of(lane0.k0, lane1.k0);
     s.k1 = Double2::of(lane0.k1, lane1.k1);
-    s.offset = Double2::of(lane0.offset, lane1.offset);
     s.k2 = Double2::of(lane0.k2, lane1.k2);
     s.mix = Double2::of(lane0.mix, lane1.mix);
     s.disabled = lane0.disabled && lane1.disabled;
     return s;
 }
 
-template <> void LegacyGrit<double>::updateShaper(double normalisedDrive) noexcept
+template <> bool LegacyGrit<double>::isShaperFor(double normalisedDrive) const noexcept
 {
-    if (normalisedDrive != shaperDrive)
-    {
-        shaper = shaperFor(normalisedDrive);
-        shaperDrive = normalisedDrive;
-    }
+    return normalisedDrive == shaperDrive;
 }
 
-template <> void LegacyGrit<Double2>::updateShaper(Double2 normalisedDrive) noexcept
+template <> bool LegacyGrit<Double2>::isShaperFor(Double2 normalisedDrive) const noexcept
 {
-    if (normalisedDrive.lane(0) != shaperDrive.lane(0) ||
-        normalisedDrive.lane(1) != shaperDrive.lane(1))
-    {
-        shaper = shaperFor(normalisedDrive);
-        shaperDrive = normalisedDrive;
-    }
+    return normalisedDrive.lane(0) == shaperDrive.lane(0) &&
+           normalisedDrive.lane(1) == shaperDrive.lane(1);
+}
+
+template <typename T>
+template <typename Math>
+void LegacyGrit<T>::updateShaper(T normalisedDrive) noexcept
+{
+    constexpr bool fast = std::is_same_v<Math, FastMath>;
+    if (isShaperFor(normalisedDrive) && shaperFast == fast)
+        return;
+    shaper = shaperFor(normalisedDrive);
+    // The offset is the shaper's output for silence, computed with the maths of the
+    // samples, so that silence in gives exactly silence out.
+    shaper.offset =
+        Math::tanh(T(legacygrit::shaperSlope) * shaper.k1) / T(legacygrit::shaperNormaliser);
+    shaperDrive = normalisedDrive;
+    shaperFast = fast;
 }
 
 template <typename T> typename LegacyGrit<T>::Shaper LegacyGrit<T>::shaperFor(T q) noexcept
@@ -125,11 +132,9 @@ template <typename T> typename LegacyGrit<T>::Shaper LegacyGrit<T>::shaperFor(T 
     Shaper s;
     if (q <= T(0))
         return s;
-    const auto slope = static_cast<T>(legacygrit::shaperSlope);
     s.disabled = false;
     s.k0 = cubicInDrive(q, T(1.15), T(0.82), T(1.55), T(0.92));
     s.k1 = cubicInDrive(q, T(0.018), T(0.01), T(0.018), T(0));
-    s.offset = std::tanh(slope * s.k1) / static_cast<T>(legacygrit::shaperNormaliser);
     s.k2 = cubicInDrive(q, T(0.02), T(0.014), T(0.025), T(0));
     s.mix = cubicInDrive(q, T(0.14), T(0.12), T(0.43), T(0));
     return s;
@@ -140,12 +145,14 @@ template <typename T> T LegacyGrit<T>::blendThrough(TdfBiquad<T>& filter, T u, T
     return u + (filter.process(u) - u) * amount;
 }
 
-template <typename T> VELQ_ALWAYS_INLINE T LegacyGrit<T>::shape(T u) const noexcept
+template <typename T>
+template <typename Math>
+VELQ_ALWAYS_INLINE T LegacyGrit<T>::shape(T u) const noexcept
 {
     if (shaper.disabled)
         return u;
     const T slope = legacygrit::shaperSlope;
-    return finishShape(u, MathFor<T>::tanh(slope * (shaper.k0 * u + shaper.k1)));
+    return finishShape(u, Math::tanh(slope * (shaper.k0 * u + shaper.k1)));
 }
 
 template <typename T>
@@ -163,31 +170,29 @@ template <typename T> T LegacyGrit<T>::process(T x, T normalisedDrive, T driveGa
 }
 
 template <typename T>
+template <typename Math>
 void LegacyGrit<T>::process(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
                             int numSamples) noexcept
 {
     for (int start = 0; start < numSamples; start += controlInterval)
     {
         const int n = std::min(controlInterval, numSamples - start);
-        processRun(in + start, normalisedDrive + start, driveGain + start, out + start, n);
+        processRun<Math>(in + start, normalisedDrive + start, driveGain + start, out + start, n);
     }
 }
 
 template <typename T>
+template <typename Math>
 void LegacyGrit<T>::shapeRun(T* u, const T* normalisedDrive, int numSamples) noexcept
 {
+    using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
     int i = 0;
+    updateShaper<Math>(normalisedDrive[0]);
+    const auto steady = [&](int k) { return isShaperFor(normalisedDrive[k]); };
     if constexpr (std::is_same_v<T, Double2>)
     {
         // While the drive holds still the shaper does too: four samples at once, so that
         // their tanh chains interleave.
-        using Quad = fastmath::Twin<fastmath::Twin<Double2>>;
-        const auto steady = [&](int k)
-        {
-            return normalisedDrive[k].lane(0) == shaperDrive.lane(0) &&
-                   normalisedDrive[k].lane(1) == shaperDrive.lane(1);
-        };
-        updateShaper(normalisedDrive[0]);
         const T slope = legacygrit::shaperSlope;
         for (; i + 4 <= numSamples && steady(i) && steady(i + 1) && steady(i + 2) && steady(i + 3);
              i += 4)
@@ -202,50 +207,84 @@ void LegacyGrit<T>::shapeRun(T* u, const T* normalisedDrive, int numSamples) noe
                 u[i + k] = finishShape(u[i + k], tanhs[k]);
         }
     }
+    else if constexpr (std::is_same_v<Math, FastMath>)
+    {
+        // One side: eight neighbouring samples at once, two to a register.
+        const Double2 slope = legacygrit::shaperSlope;
+        const Double2 k0 = shaper.k0, k1 = shaper.k1;
+        const auto steadyEight = [&](int k)
+        {
+            for (int j = k; j < k + 8; ++j)
+                if (!steady(j))
+                    return false;
+            return true;
+        };
+        for (; !shaper.disabled && i + 8 <= numSamples && steadyEight(i); i += 8)
+        {
+            Double2 argument[4];
+            for (int k = 0; k < 4; ++k)
+                argument[k] = slope * (k0 * Double2::of(u[i + 2 * k], u[i + 2 * k + 1]) + k1);
+            const Quad t =
+                fastmath::tanh(Quad({argument[0], argument[1]}, {argument[2], argument[3]}));
+            const Double2 tanhs[4] = {t.a.a, t.a.b, t.b.a, t.b.b};
+            for (int k = 0; k < 8; ++k)
+                u[i + k] = finishShape(u[i + k], tanhs[k / 2].lane(k % 2));
+        }
+    }
     for (; i < numSamples; ++i)
     {
-        updateShaper(normalisedDrive[i]);
-        u[i] = shape(u[i]);
+        updateShaper<Math>(normalisedDrive[i]);
+        u[i] = shape<Math>(u[i]);
     }
 }
 
 template <typename T>
+template <typename Math>
 void LegacyGrit<T>::processRun(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
                                int numSamples) noexcept
 {
     T amount[controlInterval];
-    bool fullyIn = laneCount<T> > 1;
+    bool fullyIn = std::is_same_v<Math, FastMath>;
     for (int i = 0; i < numSamples; ++i)
     {
         amount[i] = min(T(3) * normalisedDrive[i], T(1));
         fullyIn = fullyIn && !anyLane(lessThan(amount[i], T(1)));
     }
-    // With every filter fully in (drive from 6 dB on) the blends are identities: the pair
-    // form skips them, which changes the result by rounding only. The shaper runs as a pass
+    // With every filter fully in (drive from 6 dB on) the blends are identities: the fast
+    // forms skip them, which changes the result by rounding only. The shaper runs as a pass
     // of its own so that the tanh of neighbouring samples overlap.
     const auto through = [fullyIn](TdfBiquad<T>& filter, T u, T a)
     { return fullyIn ? filter.process(u) : blendThrough(filter, u, a); };
 
+    // The filters work on local copies, so that their states need not go through memory
+    // between samples (the output is written through a pointer that might alias them).
+    auto filters = voicing;
     T u[controlInterval];
     for (int i = 0; i < numSamples; ++i)
     {
         u[i] = in[i];
         for (std::size_t n = 0; n < preFilterCount; ++n)
-            u[i] = through(voicing[n], u[i], amount[i]);
+            u[i] = through(filters[n], u[i], amount[i]);
         u[i] = u[i] * driveGain[i];
     }
-    shapeRun(u, normalisedDrive, numSamples);
+    shapeRun<Math>(u, normalisedDrive, numSamples);
+    auto shelf = vintage;
+    T lastInput = dcLastInput, lastOutput = dcLastOutput;
     for (int i = 0; i < numSamples; ++i)
     {
         T v = u[i];
-        for (std::size_t n = preFilterCount; n < voicing.size(); ++n)
-            v = through(voicing[n], v, amount[i]);
-        const T shaped = through(vintage, v, amount[i]);
-        const T blocked = dcCoefficient * dcLastOutput + shaped - dcLastInput;
-        dcLastInput = shaped;
-        dcLastOutput = blocked;
+        for (std::size_t n = preFilterCount; n < filters.size(); ++n)
+            v = through(filters[n], v, amount[i]);
+        const T shaped = through(shelf, v, amount[i]);
+        const T blocked = dcCoefficient * lastOutput + shaped - lastInput;
+        lastInput = shaped;
+        lastOutput = blocked;
         out[i] = fullyIn ? blocked : shaped + (blocked - shaped) * amount[i];
     }
+    voicing = filters;
+    vintage = shelf;
+    dcLastInput = lastInput;
+    dcLastOutput = lastOutput;
 }
 
 template <typename T> void LegacyGrit<T>::reset() noexcept
@@ -256,7 +295,30 @@ template <typename T> void LegacyGrit<T>::reset() noexcept
     dcLastInput = dcLastOutput = T(0);
 }
 
+template <typename T> double LegacyGrit<T>::largestState() const noexcept
+{
+    double largest = 0.0;
+    const auto consider = [&largest](T x)
+    {
+        for (int lane = 0; lane < laneCount<T>; ++lane)
+            largest = std::max(largest, std::abs(laneOf(x, lane)));
+    };
+    for (const auto* filter :
+         {&voicing[0], &voicing[1], &voicing[2], &voicing[3], &voicing[4], &voicing[5], &vintage})
+    {
+        consider(filter->state1());
+        consider(filter->state2());
+    }
+    consider(dcLastInput);
+    consider(dcLastOutput);
+    return largest;
+}
+
 template class LegacyGrit<double>;
 template class LegacyGrit<Double2>;
+template void LegacyGrit<double>::process<FastMath>(const double*, const double*, const double*,
+                                                    double*, int) noexcept;
+template void LegacyGrit<Double2>::process<FastMath>(const Double2*, const Double2*, const Double2*,
+                                                     Double2*, int) noexcept;
 
 } // namespace velq

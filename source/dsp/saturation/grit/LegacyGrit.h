@@ -24,12 +24,17 @@ public:
     /** One sample, given the smoothed normalised drive d and drive gain. */
     T process(T x, T normalisedDrive, T driveGain) noexcept;
 
-    /** A run of samples from in to out, with d and the drive gain per sample. */
+    /** A run of samples from in to out, with d and the drive gain per sample. One side with
+        FastMath shapes neighbouring samples side by side in a Double2. */
+    template <typename Math = MathFor<T>>
     void process(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
                  int numSamples) noexcept;
 
     /** Clears every filter state and the DC blocker. */
     void reset() noexcept;
+
+    /** The largest magnitude of any filter or DC blocker state (0 at rest). */
+    double largestState() const noexcept;
 
     /** Calls fn with each filter and DC blocker value of this model and the same of others. */
     template <typename Fn, typename... Others> void forEachFilter(Fn&& fn, Others&... others)
@@ -59,21 +64,25 @@ private:
     };
 
     static Shaper shaperFor(T normalisedDrive) noexcept;
+    template <typename Math>
     void processRun(const T* in, const T* normalisedDrive, const T* driveGain, T* out,
                     int numSamples) noexcept;
-    void updateShaper(T normalisedDrive) noexcept;
+    template <typename Math> void updateShaper(T normalisedDrive) noexcept;
+    bool isShaperFor(T normalisedDrive) const noexcept;
     static T blendThrough(TdfBiquad<T>& filter, T u, T amount) noexcept;
-    T shape(T u) const noexcept;
+    template <typename Math> T shape(T u) const noexcept;
     T finishShape(T u, T tanhOfArgument) const noexcept;
-    void shapeRun(T* u, const T* normalisedDrive, int numSamples) noexcept;
+    template <typename Math> void shapeRun(T* u, const T* normalisedDrive, int numSamples) noexcept;
 
     static constexpr std::size_t preFilterCount = 3;
     // F2 to F4 before the shaper, F5 to F7 after it, then the vintage shelf.
     std::array<TdfBiquad<T>, 6> voicing;
     TdfBiquad<T> vintage;
     Shaper shaper;
-    // The shaper depends on the drive alone; it is recomputed only when the drive moves.
+    // The shaper depends on the drive alone; it is recomputed only when the drive moves (or
+    // the maths its offset is computed with changes).
     T shaperDrive = T(0);
+    bool shaperFast = false;
     T dcCoefficient = T(0);
     T dcLastInput = T(0);
     T dcLastOutput = T(0);

@@ -1,6 +1,9 @@
 #include "dsp/eq/BaxandallEq.h"
 #include "unit/dsp/DspTestSupport.h"
 
+#include <juce_dsp/juce_dsp.h>
+
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -86,6 +89,44 @@ TEST(BaxandallEq, SettledResponseIsLowShelfTimesHighShelf)
         // Single-precision coefficients cost up to a few thousandths of a dB near DC.
         EXPECT_NEAR(toDb(std::abs(sum)), toDb(expected), 0.01) << hz << " Hz";
     }
+}
+
+// The shelves compute what juce::dsp::IIR::Filter<float> computes, block by block, down to
+// its clearing of tiny states after each block (seen in the tail after the signal stops).
+TEST(BaxandallEq, SteadyGainsGiveExactlyWhatJuceIirFiltersGive)
+{
+    BaxandallEq eq;
+    eq.prepare(rate, 0.0); // no glide: the gains are there at once
+    eq.setTargets(5.0f, -2.5f, 74.0, 7100.0, rate);
+    juce::dsp::IIR::Filter<float> low, high;
+    for (auto [filter, type, gain, corner] : {std::tuple{&low, ShelfType::low, 5.0, 74.0},
+                                              std::tuple{&high, ShelfType::high, -2.5, 7100.0}})
+    {
+        const auto c = convertCoefficients<float>(
+            designBaxandallShelf(type, gain, baxandallCornerHz(corner, rate), rate));
+        filter->coefficients =
+            new juce::dsp::IIR::Coefficients<float>(c.b0, c.b1, c.b2, 1.0f, c.a1, c.a2);
+        filter->reset();
+    }
+
+    auto signal = noise(48000);
+    std::fill(signal.begin() + 4000, signal.end(), 0.0f); // then a tail of silence
+    auto expected = signal;
+    int start = 0;
+    for (int block = 1; start < int(signal.size()); block = block * 7 % 1021)
+    {
+        const int n = std::min(block, int(signal.size()) - start);
+        eq.process(signal.data() + start, n);
+        float* channel = expected.data() + start;
+        juce::dsp::AudioBlock<float> audio(&channel, 1, size_t(n));
+        juce::dsp::ProcessContextReplacing<float> context(audio);
+        low.process(context);
+        high.process(context);
+        start += n;
+    }
+    EXPECT_EQ(std::memcmp(signal.data(), expected.data(), signal.size() * sizeof(float)), 0);
+    EXPECT_EQ(signal.back(), 0.0f);
+    EXPECT_TRUE(eq.isAtRest());
 }
 
 } // namespace

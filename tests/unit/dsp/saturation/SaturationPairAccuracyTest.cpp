@@ -155,21 +155,31 @@ TEST(SaturationPair, MatchesTheReferenceForBothCharactersAtEveryOversamplingChoi
             }
 }
 
+// Mixed characters and idle sides take the other fast form: each active side alone, with
+// neighbouring samples sharing a register where no filter is in the way.
 TEST(SaturationPair, MatchesTheReferenceWithMixedCharactersAndIdleSides)
 {
     using C = SaturationCharacter;
-    const std::array<SaturationSettings, 2> idleSecond{
-        SaturationSettings{9.0f, 100.0f, 0.0f, true}, SaturationSettings{0.0f, 100.0f, 4.0f, true}};
-    const std::array<SaturationSettings, 2> noMixFirst{
-        SaturationSettings{9.0f, 0.0f, 0.0f, false}, SaturationSettings{15.0f, 60.0f, 0.0f, false}};
-    for (const auto& characters : {std::array<C, 2>{C::cream, C::grit}, {C::grit, C::cream}})
-    {
-        const Case c{2, true, false, characters, idleSecond};
-        EXPECT_LT(largestDifference(c, noMixFirst), tolerance) << (int)characters[0];
-        EXPECT_LT(largestDifference({4, false, true, characters, noMixFirst}, idleSecond),
-                  tolerance)
-            << (int)characters[0];
-    }
+    using S = SaturationSettings;
+    const std::array<S, 2> idleSecond{S{9.0f, 100.0f, 0.0f, true}, S{0.0f, 100.0f, 4.0f, true}};
+    const std::array<S, 2> noMixFirst{S{9.0f, 0.0f, 0.0f, false}, S{15.0f, 60.0f, 0.0f, false}};
+    const std::array<S, 2> hard{S{18.0f, 100.0f, 0.0f, true}, S{3.0f, 100.0f, -2.0f, true}};
+    const std::array<S, 2> gentle{S{1.0f, 80.0f, 0.0f, true}, S{12.0f, 100.0f, 0.0f, true}};
+    for (int factor : {1, 2, 4, 8})
+        for (const auto& characters : {std::array<C, 2>{C::cream, C::grit},
+                                       {C::grit, C::cream},
+                                       {C::grit, C::grit},
+                                       {C::cream, C::cream}})
+        {
+            const bool vintage = factor % 4 == 0;
+            EXPECT_LT(
+                largestDifference({factor, vintage, false, characters, idleSecond}, noMixFirst),
+                tolerance)
+                << factor << "x, " << (int)characters[0] << (int)characters[1];
+            EXPECT_LT(largestDifference({factor, !vintage, true, characters, hard}, gentle),
+                      tolerance)
+                << factor << "x, " << (int)characters[0] << (int)characters[1];
+        }
 }
 
 TEST(SaturationPair, MatchesTheReferenceForEveryFactoryPreset)
