@@ -110,7 +110,7 @@ TEST(CliBatch, ShowsProgressOnlyOnATerminal)
     ScratchFolder folder;
     // Long enough at 8x oversampling that the line is drawn at least once.
     writeSoundFile(folder / "long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 2,
-                   noiseSamples(2, 10 * rate, 0.3));
+                   noiseSamples(2, 20 * rate, 0.3));
     const juce::String render = juce::String(VELQ_CLI_PATH) + " render " + folder.path("long.wav") +
                                 " " + folder.path("out.wav") + " --set osRealtime=3";
     // script(1) runs the command on a pseudo-terminal.

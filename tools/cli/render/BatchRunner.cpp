@@ -36,6 +36,8 @@ private:
     std::deque<RenderResult> results;
 };
 
+// The line appears soon after a render starts, then is redrawn four times a second.
+constexpr std::chrono::milliseconds firstProgressDelay{50};
 constexpr std::chrono::milliseconds progressInterval{250};
 } // namespace
 
@@ -61,9 +63,10 @@ void BatchRunner::run(const std::function<void(const RenderResult&)>& onResult,
                     queue.push(renderFile(settings, plans[(size_t)i], i, slots[(size_t)w]));
             });
 
-    for (int finished = 0; finished < (int)plans.size();)
+    auto wait = firstProgressDelay;
+    for (int finished = 0; finished < (int)plans.size(); wait = progressInterval)
     {
-        for (const auto& result : queue.takeAll(progressInterval))
+        for (const auto& result : queue.takeAll(wait))
         {
             progress.clear();
             onResult(result);
