@@ -40,6 +40,37 @@ void writeSizeHints(juce::ComponentPeer& peer, juce::Rectangle<int> current,
     juce::ignoreUnused(peer, current, minimum, maximum);
 #endif
 }
+
+/** Whether the window's hints still hold a minimum size (JUCE's own bare hints do not). */
+bool hintsHoldTheLimits(juce::ComponentPeer& peer)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        return true;
+    auto& x11 = *juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, bytesLeft = 0;
+    unsigned char* data = nullptr;
+    const auto status = x11.xGetWindowProperty(
+        windowSystem->getDisplay(), (::Window)peer.getNativeHandle(), XA_WM_NORMAL_HINTS, 0, 1,
+        False, XA_WM_SIZE_HINTS, &type, &format, &items, &bytesLeft, &data);
+    // The property begins with its flags.
+    const bool holdsMinimum = status == Success && data != nullptr && format == 32 && items >= 1 &&
+                              (*reinterpret_cast<long*>(data) & PMinSize) != 0;
+    if (data != nullptr)
+        x11.xFree(data);
+    return holdsMinimum;
+#else
+    juce::ignoreUnused(peer);
+    return true;
+#endif
+}
+
+// A quarter of a second at the editor's 16 ms timer: one round trip to the X server.
+constexpr int ticksBetweenChecks = 15;
 } // namespace
 
 EmbeddedWindowSizeHints::EmbeddedWindowSizeHints(juce::Component& editorToWatch,
@@ -80,14 +111,18 @@ void EmbeddedWindowSizeHints::watchWindow()
         watchedWindow->addComponentListener(&windowWatcher);
 }
 
-void EmbeddedWindowSizeHints::publishOnceOpen()
+void EmbeddedWindowSizeHints::keepPublished()
 {
-    auto* peer = editor.getPeer();
-    if (!enabled || peer == nullptr || peer == publishedOnceOpenTo)
+    if (!enabled || --ticksUntilCheck > 0)
         return;
-    publishedOnceOpenTo = peer;
+    ticksUntilCheck = ticksBetweenChecks;
+    auto* window = editor.getTopLevelComponent();
+    auto* peer = window != &editor ? window->getPeer() : nullptr;
+    if (peer == nullptr)
+        return;
     watchWindow();
-    publish();
+    if (!hintsHoldTheLimits(*peer))
+        publish();
 }
 
 void EmbeddedWindowSizeHints::publish()

@@ -22,10 +22,11 @@ public:
     /** Writes the hints now (also done after every change of the window). */
     void publish();
 
-    /** Writes them once more after the window has opened: JUCE writes its own hints while it
-        creates and shows the window, after the editor heard of it. Called from the editor's
-        timer. */
-    void publishOnceOpen();
+    /** Writes them again whenever the window's hints have lost the limits. JUCE replaces the
+        hints with the bare size whenever it places the window itself, and not every such
+        time reaches the editor as a move or a resize (opening the window among them). Called
+        from the editor's timer; looks at the window a few times a second. */
+    void keepPublished();
 
 private:
     /** JUCE rewrites the hints whenever it moves or resizes the window itself, which comes
@@ -49,6 +50,6 @@ private:
     const bool enabled;
     WindowWatcher windowWatcher{*this};
     juce::Component::SafePointer<juce::Component> watchedWindow;
-    juce::ComponentPeer* publishedOnceOpenTo = nullptr;
+    int ticksUntilCheck = 0;
 };
 } // namespace velq::editor

@@ -545,7 +545,7 @@ void VelqAudioProcessorEditor::timerCallback()
     readouts.tick();
     repaintAfterModalCloses();
     followSelectedPresetKey();
-    embeddedSizeHints.publishOnceOpen();
+    embeddedSizeHints.keepPublished();
 }
 
 void VelqAudioProcessorEditor::followSelectedPresetKey()

@@ -172,6 +172,20 @@ public:
         return shell("xprop -id " + editorWindow + " WM_NORMAL_HINTS");
     }
 
+    /** The size hints once they name the editor's limits, or as they are after a few
+        seconds: JUCE writes hints of its own while the window opens, and the editor writes
+        its limits over them from its timer, which a loaded machine runs late. */
+    juce::String settledSizeHints() const
+    {
+        auto hints = sizeHints();
+        for (int attempt = 0; attempt < 50 && !hints.contains("minimum size"); ++attempt)
+        {
+            juce::Thread::sleep(100);
+            hints = sizeHints();
+        }
+        return hints;
+    }
+
     void clickOnEditor(const juce::Rectangle<int>& designArea) const
     {
         click(origin + designArea.getCentre()); // jalv shows the editor at its design size
@@ -255,8 +269,9 @@ void checkBypassClickAndAPresetFromJalvsMenu()
     ASSERT_TRUE(session.waitForEditor()) << "no VELQ editor in jalv";
     // jalv may make the window any size within the editor's limits (JUCE's own hints give
     // only the current size, which suil took as the smallest).
-    EXPECT_TRUE(session.sizeHints().contains("minimum size: 649 by 656")) << session.sizeHints();
-    EXPECT_TRUE(session.sizeHints().contains("maximum size: 1730 by 1748")) << session.sizeHints();
+    const auto hints = session.settledSizeHints();
+    EXPECT_TRUE(hints.contains("minimum size: 649 by 656")) << hints;
+    EXPECT_TRUE(hints.contains("maximum size: 1730 by 1748")) << hints;
     const auto rackArea = layout::rack.reduced(20);
     const auto lit = meanBrightness(session.captureEditor(), rackArea);
     const auto isDimmed = [&]
