@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/BuildKind.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -104,10 +105,7 @@ Event set(std::initializer_list<std::pair<const char*, float>> moves)
     };
 }
 
-// Signal, then silence long enough for every tail to settle (the Grit lab's 1 Hz section
-// takes the longest), moves while silent, a lone click that wakes everything, and the signal
-// again, at the first sample of a block and in the middle of one.
-TEST(SilenceShortcut, GivesExactlyTheFullComputationAtEveryFactorForBothCharacters)
+Script silencesWithMovesAndAClick()
 {
     const int blocksPerSecond = (int)(rate / maximumBlock);
     const int silenceStart = blocksPerSecond / 2;
@@ -144,30 +142,47 @@ TEST(SilenceShortcut, GivesExactlyTheFullComputationAtEveryFactorForBothCharacte
         {moves + 160, set({{"satBypass", 0.0f}, {"eqBypass", 0.0f}})},
         {signalAgain - 1, set({{"aOutputTrim", -2.0f}})},
     };
-
-    for (int choice : {0, 1, 2, 3})
-        for (float character : {0.0f, 1.0f})
-        {
-            const auto settings = {std::pair{"osRender", (float)choice},
-                                   std::pair{"aSatType", character},
-                                   std::pair{"bSatType", character}, std::pair{"aDrive", 9.0f},
-                                   std::pair{"aHighGain", 2.0f}};
-            const auto full = render(script, settings, false);
-            const auto shortcut = render(script, settings, true);
-            const auto what = "oversampling choice " + std::to_string(choice) + ", character " +
-                              std::to_string((int)character);
-            EXPECT_EQ(full.skipped, 0);
-            // The silences last 15 s; Cream settles in about a second, Grit in about five
-            // (its 1 Hz section), after the signal and after the click.
-            EXPECT_GT(shortcut.skipped, (std::int64_t)((character > 0.5f ? 4.0 : 10.0) * rate))
-                << what;
-            EXPECT_TRUE(sameBits(full.audio, shortcut.audio))
-                << what << ", first difference at sample "
-                << firstDifference(full.audio, shortcut.audio) / 2;
-            EXPECT_TRUE(sameBits(full.needles, shortcut.needles))
-                << what << ", first difference after block "
-                << firstDifference(full.needles, shortcut.needles) / 2;
-        }
+    return script;
 }
+
+// One case per oversampling choice and character: each renders 17 s twice, so the cases run
+// side by side. The sanitizer build runs the choices without and with oversampling.
+class SilenceShortcut : public ::testing::TestWithParam<std::tuple<int, float>>
+{
+};
+
+// Signal, then silence long enough for every tail to settle (the Grit lab's 1 Hz section
+// takes the longest), moves while silent, a lone click that wakes everything, and the signal
+// again, at the first sample of a block and in the middle of one.
+TEST_P(SilenceShortcut, GivesExactlyTheFullComputation)
+{
+    const auto [choice, character] = GetParam();
+    const auto script = silencesWithMovesAndAClick();
+    const auto settings = {std::pair{"osRender", (float)choice}, std::pair{"aSatType", character},
+                           std::pair{"bSatType", character}, std::pair{"aDrive", 9.0f},
+                           std::pair{"aHighGain", 2.0f}};
+    const auto full = render(script, settings, false);
+    const auto shortcut = render(script, settings, true);
+    EXPECT_EQ(full.skipped, 0);
+    // The silences last 15 s; Cream settles in about a second, Grit in about five (its 1 Hz
+    // section), after the signal and after the click.
+    EXPECT_GT(shortcut.skipped, (std::int64_t)((character > 0.5f ? 4.0 : 10.0) * rate));
+    EXPECT_TRUE(sameBits(full.audio, shortcut.audio))
+        << "first difference at sample " << firstDifference(full.audio, shortcut.audio) / 2;
+    EXPECT_TRUE(sameBits(full.needles, shortcut.needles))
+        << "first difference after block " << firstDifference(full.needles, shortcut.needles) / 2;
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<int, float>>& tested)
+{
+    return "choice" + std::to_string(std::get<0>(tested.param)) +
+           (std::get<1>(tested.param) > 0.5f ? "Grit" : "Cream");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFactorBothCharacters, SilenceShortcut,
+    ::testing::Combine(::testing::ValuesIn(velq::test::casesForThisBuild({0, 1, 2, 3}, 2)),
+                       ::testing::Values(0.0f, 1.0f)),
+    caseName);
 } // namespace
 } // namespace velq::dsptest::silence_shortcut

@@ -1,4 +1,5 @@
 #include "dsp/saturation/SaturationSide.h"
+#include "support/BuildKind.h"
 #include "unit/dsp/DspTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -139,73 +140,81 @@ namespace
 {
 // The silence shortcut rests on this: at rest, the pair form turns silence into exact zeros
 // and leaves every state at zero, at any drive and while the drive, mix and trim glide.
-// After signal, the decayed tail is cleared and the side comes to rest again.
-TEST(SaturationSide, AtRestSilenceComesOutAsExactZerosAndAfterSignalTheSideComesToRest)
+// After signal, the decayed tail is cleared and the side comes to rest again. One case per
+// oversampling factor and vintage setting: each runs seconds of tails at that rate (the
+// sanitizer build leaves out the slowest, 8x).
+class SaturationSideAtRest : public ::testing::TestWithParam<std::tuple<int, bool>>
+{
+};
+
+TEST_P(SaturationSideAtRest, SilenceComesOutAsExactZerosAndAfterSignalTheSideComesToRest)
 {
     using C = SaturationCharacter;
-    for (int factor : {1, 2, 8})
-        for (bool vintage : {false, true})
-            for (const auto& characters :
-                 {std::array<C, 2>{C::cream, C::cream}, std::array<C, 2>{C::grit, C::grit},
-                  std::array<C, 2>{C::grit, C::cream}})
+    const int factor = std::get<0>(GetParam());
+    const bool vintage = std::get<1>(GetParam());
+    for (const auto& characters :
+         {std::array<C, 2>{C::cream, C::cream}, std::array<C, 2>{C::grit, C::grit},
+          std::array<C, 2>{C::grit, C::cream}})
+    {
+        std::array<SideFixture, 2> sides{SideFixture(characters[0], true, factor),
+                                         SideFixture(characters[1], false, factor)};
+        for (auto& s : sides)
+            s.side.designFilters(hostRate * factor, vintage);
+        const int block = 512 * factor;
+        std::array<std::vector<float>, 2> samples;
+        const auto runPair = [&](float amplitude)
+        {
+            for (std::size_t s = 0; s < 2; ++s)
             {
-                std::array<SideFixture, 2> sides{SideFixture(characters[0], true, factor),
-                                                 SideFixture(characters[1], false, factor)};
-                for (auto& s : sides)
-                    s.side.designFilters(hostRate * factor, vintage);
-                const int block = 512 * factor;
-                std::array<std::vector<float>, 2> samples;
-                const auto runPair = [&](float amplitude)
-                {
-                    for (std::size_t s = 0; s < 2; ++s)
-                    {
-                        samples[s] = floats(sine(amplitude, 330.0 + 100.0 * s, hostRate * factor,
-                                                 (std::size_t)block));
-                    }
-                    SaturationSide::processPair(sides[0].side, sides[1].side, samples[0].data(),
-                                                samples[1].data(), block);
-                };
-                const auto label = "factor " + std::to_string(factor) + ", vintage " +
-                                   std::to_string(vintage) + ", characters " +
-                                   std::to_string((int)characters[0]) +
-                                   std::to_string((int)characters[1]);
+                samples[s] = floats(
+                    sine(amplitude, 330.0 + 100.0 * s, hostRate * factor, (std::size_t)block));
+            }
+            SaturationSide::processPair(sides[0].side, sides[1].side, samples[0].data(),
+                                        samples[1].data(), block);
+        };
+        const auto label = "factor " + std::to_string(factor) + ", vintage " +
+                           std::to_string(vintage) + ", characters " +
+                           std::to_string((int)characters[0]) + std::to_string((int)characters[1]);
 
-                for (const auto& settings : {SaturationSettings{18.0f, 100.0f, 3.0f, true},
-                                             SaturationSettings{1.5f, 60.0f, -6.0f, true},
-                                             SaturationSettings{11.0f, 100.0f, 0.0f, false}})
-                {
-                    for (auto& s : sides)
-                        s.side.setTargets(settings);
-                    for (int b = 0; b < 4; ++b) // through the whole 20 ms glide
-                    {
-                        runPair(0.0f);
-                        for (const auto& channel : samples)
-                            for (float x : channel)
-                                ASSERT_EQ(x, 0.0f) << label;
-                    }
-                    for (auto& s : sides)
-                        ASSERT_TRUE(s.side.isAtRest()) << label;
-                }
-
-                runPair(0.5f);
-                EXPECT_FALSE(sides[0].side.isAtRest()) << label;
-                int silentBlocks = 0;
-                while (!(sides[0].side.isAtRest() && sides[1].side.isAtRest()) &&
-                       silentBlocks < 10 * 94)
-                {
-                    runPair(0.0f);
-                    for (auto& s : sides)
-                        s.side.clearDecayedTail();
-                    ++silentBlocks;
-                }
-                // Grit's slowest section (1 Hz) needs about five seconds to fall below the
-                // tail level, Cream's about one.
-                EXPECT_LT(silentBlocks, 7 * 94) << label;
+        for (const auto& settings : {SaturationSettings{18.0f, 100.0f, 3.0f, true},
+                                     SaturationSettings{1.5f, 60.0f, -6.0f, true},
+                                     SaturationSettings{11.0f, 100.0f, 0.0f, false}})
+        {
+            for (auto& s : sides)
+                s.side.setTargets(settings);
+            for (int b = 0; b < 4; ++b) // through the whole 20 ms glide
+            {
                 runPair(0.0f);
                 for (const auto& channel : samples)
                     for (float x : channel)
                         ASSERT_EQ(x, 0.0f) << label;
             }
+            for (auto& s : sides)
+                ASSERT_TRUE(s.side.isAtRest()) << label;
+        }
+
+        runPair(0.5f);
+        EXPECT_FALSE(sides[0].side.isAtRest()) << label;
+        int silentBlocks = 0;
+        while (!(sides[0].side.isAtRest() && sides[1].side.isAtRest()) && silentBlocks < 10 * 94)
+        {
+            runPair(0.0f);
+            for (auto& s : sides)
+                s.side.clearDecayedTail();
+            ++silentBlocks;
+        }
+        // Grit's slowest section (1 Hz) needs about five seconds to fall below the
+        // tail level, Cream's about one.
+        EXPECT_LT(silentBlocks, 7 * 94) << label;
+        runPair(0.0f);
+        for (const auto& channel : samples)
+            for (float x : channel)
+                ASSERT_EQ(x, 0.0f) << label;
+    }
 }
+INSTANTIATE_TEST_SUITE_P(
+    FactorsAndVintage, SaturationSideAtRest,
+    ::testing::Combine(::testing::ValuesIn(velq::test::casesForThisBuild({1, 2, 8}, 2)),
+                       ::testing::Bool()));
 } // namespace
 } // namespace velq::dsptest::saturation_side
