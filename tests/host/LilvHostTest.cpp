@@ -77,7 +77,7 @@ struct World
     {
         setenv("LV2_PATH", lv2Folder().c_str(), 1);
         world = lilv_world_new();
-        // Hosts have the LV2 specification installed beside the plug-ins; the plug-in
+        // Hosts have the LV2 core bundle (lv2core.lv2) installed beside the plug-ins; the plug-in
         // classes come from it.
         LilvNode* core = lilv_new_file_uri(world, nullptr, lv2CoreBundle);
         lilv_world_load_bundle(world, core);
