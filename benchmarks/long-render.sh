@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 minutes="${1:?usage: benchmarks/long-render.sh MINUTES [RATE] [render options...]}"
 rate="${2:-96000}"
 shift $(($# >= 2 ? 2 : 1))
-cli="${VELQ_CLI:-build/tools/cli/velq-cli}"
+cli="${VELQ_CLI:-build/apps/velq-cli/velq-cli}"
 
 work="$(mktemp -d /tmp/velq-long-render.XXXXXX)"
 trap 'rm -rf "$work"' EXIT

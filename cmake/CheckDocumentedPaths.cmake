@@ -11,7 +11,7 @@ if(NOT VELQ_ROOT OR NOT VELQ_DOCUMENTS)
 endif()
 
 string(REPLACE "," ";" VELQ_DOCUMENTS "${VELQ_DOCUMENTS}")
-set(_velq_top_folders source tests tools cmake docs benchmarks resources packaging)
+set(_velq_top_folders source apps tests tools cmake docs benchmarks resources packaging)
 set(_velq_source_folders dsp state diagnostics processor presets widgets vu editor)
 
 set(_velq_missing 0)

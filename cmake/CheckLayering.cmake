@@ -3,7 +3,7 @@
 #
 #   source/dsp (with its sub-folders), source/state, source/diagnostics  <-  source/processor
 #     <-  source/presets  <-  source/widgets  <-  source/vu  <-  source/editor
-#     <-  tools/, benchmarks/
+#     <-  apps/ (the programs that ship)  <-  tools/, benchmarks/ (scripts, generators)
 #
 # The exceptions are the two ties the design makes on purpose, listed below. (Two more ties
 # need no exception: the meter's constructor takes the processor, which runs downwards, and
@@ -27,7 +27,8 @@ set(_velq_layer_rank_presets 2)
 set(_velq_layer_rank_widgets 3)
 set(_velq_layer_rank_vu 4)
 set(_velq_layer_rank_editor 5)
-set(_velq_layer_rank_tools 6)
+set(_velq_layer_rank_apps 6)
+set(_velq_layer_rank_tools 7)
 
 # "including file -> included file", both relative to the repository.
 set(_velq_layer_exceptions
@@ -41,6 +42,8 @@ function(_velq_layer_of relative_path out)
     set(layer "")
     if(relative_path MATCHES "^source/([^/]+)/")
         set(layer "${CMAKE_MATCH_1}")
+    elseif(relative_path MATCHES "^apps/")
+        set(layer "apps")
     elseif(relative_path MATCHES "^(tools|benchmarks)/")
         set(layer "tools")
     endif()
@@ -53,6 +56,7 @@ endfunction()
 
 file(GLOB_RECURSE _velq_files RELATIVE "${VELQ_ROOT}"
     "${VELQ_ROOT}/source/*.h" "${VELQ_ROOT}/source/*.cpp" "${VELQ_ROOT}/source/*.mm"
+    "${VELQ_ROOT}/apps/*.h" "${VELQ_ROOT}/apps/*.cpp"
     "${VELQ_ROOT}/tools/*.h" "${VELQ_ROOT}/tools/*.cpp"
     "${VELQ_ROOT}/benchmarks/*.h" "${VELQ_ROOT}/benchmarks/*.cpp")
 if(NOT _velq_files)

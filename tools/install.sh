@@ -21,7 +21,7 @@ cp -R "$artefacts/LV2/VELQ.lv2" "$lv2_dir/"
 # Earlier versions of this script installed the Standalone as ~/.local/bin/VELQ.
 rm -f "$bin_dir/VELQ"
 install -m 755 "$artefacts/Standalone/VELQ" "$bin_dir/velq"
-install -m 755 "$build_dir/tools/cli/velq-cli" "$bin_dir/velq-cli"
+install -m 755 "$build_dir/apps/velq-cli/velq-cli" "$bin_dir/velq-cli"
 
 echo "VST3:       $vst3_dir/VELQ.vst3"
 echo "LV2:        $lv2_dir/VELQ.lv2"

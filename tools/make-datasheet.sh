@@ -14,7 +14,7 @@ cli="${1:-}"
 if [ -z "$cli" ]; then
     [ -f "$build_dir/CMakeCache.txt" ] || configure
     cmake --build "$build_dir" --target velq-cli -j "$jobs"
-    cli="$build_dir/tools/cli/velq-cli"
+    cli="$build_dir/apps/velq-cli/velq-cli"
 fi
 
 data="$build_dir/datasheet"
