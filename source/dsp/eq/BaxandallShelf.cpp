@@ -1,5 +1,7 @@
 #include "dsp/eq/BaxandallShelf.h"
 
+#include "dsp/filters/CornerLimit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,6 @@ const double hyperbolicFactor = std::sqrt(1.0 / (4.0 * qualitySquared) - 1.0);
 constexpr double pi = 3.141592653589793238462643383279502884;
 constexpr double maxPoleOmega = 0.95 * pi;
 constexpr double minCornerHz = 10.0;
-constexpr double maxCornerPerRate = 0.42;
 constexpr double silentGainDb = -100.0;
 
 double linearGain(double gainDb) noexcept
@@ -35,7 +36,7 @@ double baxandallCornerHz(double tableFrequencyHz, double sampleRate) noexcept
 {
     if (tableFrequencyHz < baxandall::minCornerHz)
         return baxandall::minCornerHz;
-    return std::min(tableFrequencyHz, baxandall::maxCornerPerRate * sampleRate);
+    return std::min(tableFrequencyHz, maxCornerPerRate * sampleRate);
 }
 
 double baxandallAnalogMagnitude(ShelfType type, double amplitude, double normalisedSquared) noexcept

@@ -1,6 +1,7 @@
 #include "dsp/saturation/VintageShelf.h"
 
 #include "dsp/filters/CookbookBiquad.h"
+#include "dsp/filters/CornerLimit.h"
 
 #include <cmath>
 
@@ -24,7 +25,7 @@ constexpr float slopeDivisorSingle = 0.29768276f;
 BiquadCoefficients<double> vintageShelf(double sampleRate, bool vintageOn) noexcept
 {
     const double amplitude = vintageOn ? vintage::amplitudeOn : 1.0;
-    const double omega = vintage::omegaTimesRate / sampleRate;
+    const double omega = limitedCornerOmega(vintage::omegaTimesRate, sampleRate);
     return cookbookHighShelf(amplitude, omega,
                              std::sqrt(amplitude) * std::sin(omega) / vintage::slopeDivisor);
 }
@@ -32,7 +33,8 @@ BiquadCoefficients<double> vintageShelf(double sampleRate, bool vintageOn) noexc
 BiquadCoefficients<float> vintageShelfSinglePrecision(double sampleRate, bool vintageOn) noexcept
 {
     const float amplitude = vintageOn ? vintage::amplitudeOnSingle : 1.0f;
-    const float omega = vintage::omegaTimesRateSingle / static_cast<float>(sampleRate);
+    const float omega =
+        limitedCornerOmega(vintage::omegaTimesRateSingle, static_cast<float>(sampleRate));
     return cookbookHighShelf(amplitude, omega,
                              std::sqrt(amplitude) * std::sin(omega) / vintage::slopeDivisorSingle);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <complex>
@@ -405,6 +406,30 @@ TEST(ProcessorRobustness, OutputIsFiniteForAnyInputAtEveryFactorAndCharacter)
             }
             EXPECT_TRUE(std::isfinite(processor->getMeterLevel(0)));
         }
+}
+
+TEST(ProcessorRobustness, StaysBoundedAtLowRatesWithoutOversampling)
+{
+    // Below 32 kHz the fixed corners of the saturation's filters (vintage shelf 13577 Hz,
+    // Grit's 7800 Hz voicing shelf) lie near or above half the rate; loud material at full
+    // drive must still come out at a sane level, not grow without bound.
+    for (double rate : {8000.0, 22050.0, 24000.0})
+        for (float type : {0.0f, 1.0f})
+            for (float vintage : {0.0f, 1.0f})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << rate << " Hz, type " << type << ", vintage " << vintage);
+                auto processor = preparedWith({{"aSatType", type},
+                                               {"bSatType", type},
+                                               {"aDrive", 18.0f},
+                                               {"vintage", vintage}},
+                                              rate, 512);
+                const auto output = process(*processor, makeNoise((int)rate, 0.9f), 512);
+                float peak = 0.0f;
+                for (std::size_t i = 0; i < output.left.size(); ++i)
+                    peak = std::max({peak, std::abs(output.left[i]), std::abs(output.right[i])});
+                EXPECT_LT(peak, 4.0f);
+            }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "dsp/saturation/cream/CreamModel.h"
 
 #include "dsp/filters/CookbookBiquad.h"
+#include "dsp/filters/CornerLimit.h"
 #include "dsp/saturation/DriveRange.h"
 #include "dsp/saturation/InterpolatedTable.h"
 
@@ -34,7 +35,7 @@ constexpr double dcBlockerOmegaTimesRate = 15.707963267948966; // 5 Hz
 
 BiquadCoefficients<double> emphasisShelf(double sampleRate, double amplitude) noexcept
 {
-    const double omega = emphasisOmegaTimesRate / sampleRate;
+    const double omega = limitedCornerOmega(emphasisOmegaTimesRate, sampleRate);
     const double alpha = std::sin(omega) / emphasisSlopeDivisor;
     return cookbookHighShelf(amplitude, omega, 2.0 * std::sqrt(amplitude) * alpha);
 }

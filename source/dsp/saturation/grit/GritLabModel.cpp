@@ -1,5 +1,6 @@
 #include "dsp/saturation/grit/GritLabModel.h"
 
+#include "dsp/filters/CornerLimit.h"
 #include "dsp/saturation/DriveRange.h"
 #include "dsp/saturation/grit/GritLabTables.h"
 
@@ -14,7 +15,6 @@ namespace gritlabmodel
 namespace
 {
 constexpr double pi = 3.141592653589793238462643383279502884;
-constexpr double maxSectionFrequencyPerRate = 0.42;
 
 // Section frequencies in storage order: branches 0..6, slow terms 0..3, output high-pass.
 constexpr std::array<double, 12> sectionFrequenciesHz = {8.0,    25.0, 80.0, 250.0, 800.0, 2500.0,
@@ -104,8 +104,7 @@ void GritLabModel::prepare(double sampleRate) noexcept
     using namespace gritlabmodel;
     for (std::size_t n = 0; n < voice.sections.size(); ++n)
     {
-        const double frequency =
-            std::min(sectionFrequenciesHz[n], maxSectionFrequencyPerRate * sampleRate);
+        const double frequency = std::min(sectionFrequenciesHz[n], maxCornerPerRate * sampleRate);
         const double t = std::tan(pi * frequency / sampleRate);
         voice.sections[n].g = t / (t + 1.0);
         voice.sections[n].c = (t - 1.0) / (t + 1.0);

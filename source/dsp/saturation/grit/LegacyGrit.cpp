@@ -1,6 +1,7 @@
 #include "dsp/saturation/grit/LegacyGrit.h"
 
 #include "dsp/filters/CookbookBiquad.h"
+#include "dsp/filters/CornerLimit.h"
 #include "dsp/saturation/DriveRange.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ const double shaperNormaliser = std::tanh(shaperSlope);
 
 template <typename T> BiquadCoefficients<T> design(const VoicingFilter& f, double sampleRate)
 {
-    const double omega = f.omegaTimesRate / sampleRate;
+    const double omega = limitedCornerOmega(f.omegaTimesRate, sampleRate);
     const double sinW = std::sin(omega);
     BiquadCoefficients<double> c;
     switch (f.kind)

@@ -43,5 +43,25 @@ TEST(VintageShelf, OnLowersTheTopByTwoPointSevenFiveDb)
     }
 }
 
+TEST(VintageShelf, IsStableAtEveryRateTheSaturationMayRunAt)
+{
+    // Poles of 1 + a1/z + a2/z^2 lie inside the unit circle exactly when |a2| < 1 and
+    // |a1| < 1 + a2. At 22.05 and 24 kHz without oversampling the 13577 Hz corner lies
+    // above half the rate, where the design turned unstable, with the shelf on or off.
+    const auto stable = [](double a1, double a2)
+    { return std::abs(a2) < 1.0 && std::abs(a1) < 1.0 + a2; };
+    for (double rate : {8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 768000.0})
+        for (bool on : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, vintage " << on);
+            const auto d = vintageShelf(rate, on);
+            const auto f = vintageShelfSinglePrecision(rate, on);
+            EXPECT_TRUE(stable(d.a1, d.a2)) << d.a1 << " " << d.a2;
+            EXPECT_TRUE(stable(f.a1, f.a2)) << f.a1 << " " << f.a2;
+            // The top end still comes down by the shelf's gain when on.
+            EXPECT_NEAR(toDb(biquadMagnitude(d, rate / 2.0, rate)), on ? -2.75 : 0.0, 0.01);
+        }
+}
+
 } // namespace
 } // namespace velq::dsptest::vintage_shelf
