@@ -96,11 +96,11 @@ TEST_F(CliSettingWords, EachLabelRendersAsItsIndexAndEachIndexSoundsDifferent)
     // Otherwise a word that picked the wrong item could still render the same.
     for (const auto& [key, bytes] : byIndex)
         for (const auto& [otherKey, otherBytes] : byIndex)
-        {
             if (key.first == otherKey.first && key.second < otherKey.second)
+            {
                 EXPECT_NE(bytes, otherBytes) << key.first << " " << key.second << " and "
                                              << otherKey.second << " sound the same";
-        }
+            }
 }
 
 TEST_F(CliSettingWords, TimedChangesTakeLabelsToo)
