@@ -1,5 +1,7 @@
 #include "audiofile/FileBitrate.h"
 
+#include <algorithm>
+
 namespace velq::cli
 {
 namespace
@@ -33,46 +35,40 @@ juce::int64 trailingTagSize(juce::InputStream& stream, juce::int64 fileSize)
     return start[0] == 'T' && start[1] == 'A' && start[2] == 'G' ? id3v1Size : 0;
 }
 
-/** The nominal bitrate of the identification header that opens a Vorbis stream: packet
-    type 1, "vorbis", then version (4 bytes), channels (1), sample rate (4), maximum (4) and
-    nominal bitrate (4), little-endian. It lies within the first Ogg page. */
-std::optional<double> vorbisNominalKbps(juce::InputStream& stream)
-{
-    constexpr int searchedBytes = 512;
-    constexpr int nominalOffset = 7 + 4 + 1 + 4 + 4;
-    juce::MemoryBlock start;
-    if (!stream.setPosition(0) || stream.readIntoMemoryBlock(start, searchedBytes) == 0)
-        return std::nullopt;
-    const juce::String marker("\x01vorbis");
-    const auto* bytes = static_cast<const char*>(start.getData());
-    const auto size = (int)start.getSize();
-    for (int at = 0; at + nominalOffset + 4 <= size; ++at)
-        if (std::equal(marker.toRawUTF8(), marker.toRawUTF8() + marker.length(), bytes + at))
-        {
-            const auto nominal = (int)juce::ByteOrder::littleEndianInt(bytes + at + nominalOffset);
-            return nominal > 0 ? std::optional<double>(nominal / 1000.0) : std::nullopt;
-        }
-    return std::nullopt;
-}
 } // namespace
 
-std::optional<double> averageBitrateKbps(const juce::File& file, juce::int64 numFrames,
+std::optional<double> averageBitrateKbps(juce::InputStream& file, juce::int64 numFrames,
                                          double sampleRate)
 {
-    juce::FileInputStream stream(file);
-    const auto fileSize = file.getSize();
-    if (!stream.openedOk() || numFrames <= 0 || sampleRate <= 0.0)
+    const auto fileSize = file.getTotalLength();
+    if (fileSize <= 0 || numFrames <= 0 || sampleRate <= 0.0)
         return std::nullopt;
-    const auto audioBytes = fileSize - leadingTagSize(stream) - trailingTagSize(stream, fileSize);
+    const auto audioBytes = fileSize - leadingTagSize(file) - trailingTagSize(file, fileSize);
     if (audioBytes <= 0)
         return std::nullopt;
     const auto seconds = (double)numFrames / sampleRate;
     return (double)audioBytes * 8.0 / seconds / 1000.0;
 }
 
-std::optional<double> statedVorbisBitrateKbps(const juce::File& file)
+std::optional<double> statedVorbisBitrateKbps(juce::InputStream& file)
 {
-    juce::FileInputStream stream(file);
-    return stream.openedOk() ? vorbisNominalKbps(stream) : std::nullopt;
+    // The identification header that opens a Vorbis stream, within the first Ogg page:
+    // packet type 1, "vorbis", then version (4 bytes), channels (1), sample rate (4),
+    // maximum (4) and nominal bitrate (4), little-endian.
+    constexpr char marker[] = "\x01vorbis";
+    constexpr int markerSize = sizeof(marker) - 1;
+    constexpr int nominalOffset = markerSize + 4 + 1 + 4 + 4;
+    constexpr int searchedBytes = 512;
+    juce::MemoryBlock start;
+    if (!file.setPosition(0) || file.readIntoMemoryBlock(start, searchedBytes) == 0)
+        return std::nullopt;
+    const auto* bytes = static_cast<const char*>(start.getData());
+    for (int at = 0; at + nominalOffset + 4 <= (int)start.getSize(); ++at)
+        if (std::equal(marker, marker + markerSize, bytes + at))
+        {
+            const auto nominal = (int)juce::ByteOrder::littleEndianInt(bytes + at + nominalOffset);
+            return nominal > 0 ? std::optional<double>(nominal / 1000.0) : std::nullopt;
+        }
+    return std::nullopt;
 }
 } // namespace velq::cli

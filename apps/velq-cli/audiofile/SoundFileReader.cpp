@@ -80,8 +80,11 @@ InputQuality SoundFileReader::getQuality() const
     quality.lossy = isLossy();
     if (!quality.lossy || path.isStandardStream() || !length)
         return quality;
-    quality.averageKbps = averageBitrateKbps(path.getFile(), *length, info.samplerate);
-    quality.nominalKbps = statedVorbisBitrateKbps(path.getFile());
+    juce::FileInputStream file(path.getFile());
+    if (!file.openedOk())
+        return quality;
+    quality.averageKbps = averageBitrateKbps(file, *length, info.samplerate);
+    quality.nominalKbps = statedVorbisBitrateKbps(file);
     return quality;
 }
 
