@@ -1,4 +1,5 @@
 #include "SoundFiles.h"
+#include "support/BuildKind.h"
 #include "support/CliRunner.h"
 
 #include <gtest/gtest.h>
@@ -41,10 +42,13 @@ TEST(CliManyMachines, TheGuidesParallelRecipeRendersEachFileAsOneMachineAlone)
     const auto mixes = folder / "mixes", machines = folder / "machines";
     ASSERT_TRUE(mixes.createDirectory() && machines.createDirectory());
     const juce::StringArray names{"a", "b", "c", "d", "e"};
+    // Short mixes of different lengths, mono and stereo (shorter still in the -O0 sanitizer
+    // build, where each render takes a hundred times longer).
+    const int frames = sanitizedBuild ? 1200 : 12000;
     for (int i = 0; i < names.size(); ++i)
         ASSERT_TRUE(writeSoundFile(mixes.getChildFile(names[i] + ".wav"),
                                    SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1 + i % 2,
-                                   noiseSamples(1 + i % 2, 12000 + 1000 * i, 0.4, (unsigned)i)));
+                                   noiseSamples(1 + i % 2, frames + 100 * i, 0.4, (unsigned)i)));
     const auto ssh = folder / "fake-ssh";
     ASSERT_TRUE(ssh.replaceWithText(fakeSsh, false, false, "\n") && ssh.setExecutePermission(true));
 

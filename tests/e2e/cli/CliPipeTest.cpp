@@ -37,12 +37,15 @@ Pipeline runPipeline(const ScratchFolder& folder, const juce::String& commands)
 /** Stereo noise in a FLAC file (which sox turns into WAV on the way) and its WAV twin. */
 struct PipeFolder : ScratchFolder
 {
-    explicit PipeFolder(double seconds = 1.0)
+    /** A second, a quarter of it in the -O0 sanitizer build. */
+    explicit PipeFolder(double seconds = sanitizedBuild ? 0.25 : 1.0)
+        : numFrames((juce::int64)(seconds * rate))
     {
-        const auto samples = noiseSamples(2, (juce::int64)(seconds * rate), 0.4);
+        const auto samples = noiseSamples(2, numFrames, 0.4);
         writeSoundFile(*this / "in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, rate, 2, samples);
         writeSoundFile(*this / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, rate, 2, samples);
     }
+    juce::int64 numFrames;
 };
 
 /** The same settings for the shell and as arguments. */
@@ -68,7 +71,7 @@ TEST(CliPipes, SoxIntoVelqIntoAFileEqualsTheFileToFileRender)
     juce::MemoryBlock fromPipe, fromFile;
     (folder / "piped.wav").loadFileAsData(fromPipe);
     (folder / "file.wav").loadFileAsData(fromFile);
-    EXPECT_GT(fromFile.getSize(), 100000u);
+    EXPECT_GT(fromFile.getSize(), (size_t)folder.numFrames * 6);
     EXPECT_EQ(fromPipe, fromFile) << "the same bytes";
 }
 
@@ -119,8 +122,8 @@ TEST(CliPipes, AStreamOfUnstatedLengthIsReadToItsEnd)
         folder, "ffmpeg -v error -i in.flac -f wav - | velq-cli render - - 2>errors.txt | "
                 "ffmpeg -v error -f wav -i - -c:a pcm_s24le out.wav");
     EXPECT_EQ(run.exitCodes.joinIntoString(" "), "0 0 0") << run.errors;
-    EXPECT_EQ(readSoundFile(folder / "out.wav").numFrames(), rate);
-    EXPECT_TRUE(run.errors.contains(juce::String(rate) + " frames")) << run.errors;
+    EXPECT_EQ(readSoundFile(folder / "out.wav").numFrames(), folder.numFrames);
+    EXPECT_TRUE(run.errors.contains(juce::String(folder.numFrames) + " frames")) << run.errors;
 }
 
 TEST(CliPipes, BadStreamsAndClosedPipesFailWithAClearMessage)
@@ -180,7 +183,7 @@ TEST(CliPipes, AFormatThatNeedsSeekingGoesToAStandardOutputRedirectedToAFile)
     EXPECT_EQ(run.exitCodes.joinIntoString(" "), "0") << run.errors;
     const auto out = readSoundFile(folder / "out.aiff");
     EXPECT_EQ(out.format, SF_FORMAT_AIFF | SF_FORMAT_PCM_24);
-    EXPECT_EQ(out.numFrames(), rate);
+    EXPECT_EQ(out.numFrames(), folder.numFrames);
 }
 
 TEST(CliPipes, TerminalsAreRefused)
