@@ -17,7 +17,8 @@ constexpr double integerFullScale = 2147483648.0;
 
 /** Streamed WAV, AIFF and Wave64 mark an unknown length with a size near 2 or 4 GiB (sox
     writes 0x7ffff000 bytes, ffmpeg 0xffffffff); a length stated on a pipe is believed only
-    below that. */
+    where it stays below that even in the widest samples (8 bytes), whatever the stream
+    holds. A longer stream is read to its end all the same. */
 constexpr juce::int64 largestBelievedStreamBytes = 0x7fff0000;
 constexpr juce::int64 bytesPerSampleAtMost = 8;
 
