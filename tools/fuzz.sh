@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one libFuzzer target for a while: tools/fuzz.sh state|preset|audio SECONDS [libFuzzer options]
+# Runs one libFuzzer target for a while: tools/fuzz.sh state|preset|audio|bitrate SECONDS [libFuzzer options]
 # Builds it with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer's coverage
 # instrumentation at -O1 in build-asan (apart from the -O0 build of tools/test.sh), starts from the
 # checked-in corpus and adds what it finds to a working corpus in build-asan/corpus/TARGET.
@@ -9,12 +9,12 @@ set -euo pipefail
 source "$(dirname "$0")/build-env.sh"
 source "$repo_root/tools/sanitizers.sh"
 
-target="${1:?usage: tools/fuzz.sh state|preset|audio SECONDS [libFuzzer options]}"
-seconds="${2:?usage: tools/fuzz.sh state|preset|audio SECONDS [libFuzzer options]}"
+target="${1:?usage: tools/fuzz.sh state|preset|audio|bitrate SECONDS [libFuzzer options]}"
+seconds="${2:?usage: tools/fuzz.sh state|preset|audio|bitrate SECONDS [libFuzzer options]}"
 shift 2
 case "$target" in
-    state | preset | audio) ;;
-    *) echo "unknown fuzz target '$target' (state, preset or audio)" >&2; exit 2 ;;
+    state | preset | audio | bitrate) ;;
+    *) echo "unknown fuzz target '$target' (state, preset, audio or bitrate)" >&2; exit 2 ;;
 esac
 
 sanitized_build asan -DVELQ_SANITIZE=address,undefined -DVELQ_BUILD_FUZZERS=ON -- "velq_fuzz_$target"

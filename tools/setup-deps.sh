@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12: JUCE and its
 # libraries, velq-cli's audio file and loudness libraries, the test and benchmark
-# frameworks, LV2 host tools (jalv on a JACK dummy server for the end-to-end tests), clang
-# with its sanitizers and libFuzzer, the Debian packaging tools and checkers, a JACK server
-# for the Standalone's tests, and the fonts (npm).
+# frameworks, LV2 host tools (jalv on a JACK dummy server for the end-to-end tests), the
+# programs velq-cli's tests chain it with (sox, ffmpeg and ffprobe, GNU parallel and the
+# rsync it copies files with), clang with its sanitizers and libFuzzer, the Debian
+# packaging tools and checkers, a JACK server for the Standalone's tests, and the fonts
+# (npm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,12 +16,13 @@ apt_packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
     libcurl4-gnutls-dev libgtk-3-dev libwebkit2gtk-4.0-dev
     googletest libgtest-dev libbenchmark-dev
-    libsndfile1-dev libebur128-dev
+    libsndfile1-dev libebur128-dev libvorbis-dev
     lv2-dev liblilv-dev lilv-utils sordi jalv
     clang-14 libclang-rt-14-dev llvm-14
     xvfb x11-utils x11-apps xdotool
     dpkg-dev help2man librsvg2-bin lintian desktop-file-utils appstream jackd2
     python3 python3-numpy python3-pil python3-matplotlib
+    sox ffmpeg parallel rsync
 )
 # Node may come from elsewhere than Debian (its npm then conflicts with Debian's).
 command -v npm >/dev/null 2>&1 || apt_packages+=(nodejs npm)

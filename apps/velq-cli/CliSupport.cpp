@@ -1,5 +1,7 @@
 #include "CliSupport.h"
 
+#include "ParameterValueText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,16 +40,10 @@ Assignment parseAssignment(juce::AudioProcessor& processor, const juce::String& 
     if (parameter == nullptr)
         juce::ConsoleApplication::fail("unknown parameter id '" + id + "'");
 
-    const auto value = parseNumber(valueText);
+    juce::String error;
+    const auto value = parseParameterValue(*parameter, valueText, error);
     if (!value)
-        juce::ConsoleApplication::fail("value of '" + id + "' is not a number: '" + valueText +
-                                       "'");
-
-    const auto& range = parameter->getNormalisableRange();
-    if (*value < range.start || *value > range.end)
-        juce::ConsoleApplication::fail("value of '" + id + "' is out of range " +
-                                       juce::String(range.start) + " to " +
-                                       juce::String(range.end));
+        juce::ConsoleApplication::fail(error);
     return {parameter, parameter->convertTo0to1((float)*value)};
 }
 

@@ -24,8 +24,9 @@ struct Assignment
     void apply() const;
 };
 
-/** Reads one "id=value" assignment in the parameter's own units; fails the command
-    (one-line error) on an unknown id, a non-numeric or an out-of-range value. */
+/** Reads one "id=value" assignment: a number in the parameter's own units, a choice's label
+    or a switch's on/off (ParameterValueText.h); fails the command (one-line error) on an
+    unknown id or a value the parameter does not take. */
 Assignment parseAssignment(juce::AudioProcessor& processor, const juce::String& assignment);
 
 /** Reads and applies one assignment at once. */

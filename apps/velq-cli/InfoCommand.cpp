@@ -1,6 +1,8 @@
 #include "CliSupport.h"
 #include "Commands.h"
+#include "ParameterValueText.h"
 
+#include "processor/ParameterLayout.h"
 #include "processor/VelqAudioProcessor.h"
 
 #include <iostream>
@@ -18,12 +20,12 @@ juce::String kindOf(const juce::RangedAudioParameter& p)
     return "float";
 }
 
+/** What --set takes: the words of a choice or switch (its index or 0/1 work as well), or
+    the range of a number. */
 juce::String rangeOf(const juce::RangedAudioParameter& p)
 {
-    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*>(&p))
-        return choice->choices.joinIntoString("|");
-    if (dynamic_cast<const juce::AudioParameterBool*>(&p) != nullptr)
-        return "0|1";
+    if (const auto words = valueWordsOf(p); !words.isEmpty())
+        return words.joinIntoString("|");
     const auto& range = p.getNormalisableRange();
     return juce::String(range.start) + ".." + juce::String(range.end);
 }
@@ -39,19 +41,18 @@ void printParameterTable(VelqAudioProcessor& processor)
             std::cout << p->getParameterID().paddedRight(' ', 13)
                       << p->getName(64).paddedRight(' ', 16) << kindOf(*p).paddedRight(' ', 8)
                       << rangeOf(*p).paddedRight(' ', 42)
-                      << juce::String(p->convertFrom0to1(p->getDefaultValue())) << "\n";
+                      << valueAsWord(*p, p->convertFrom0to1(p->getDefaultValue())) << "\n";
 }
 
 void printLatencies(double rate)
 {
     std::cout << "\nlatency at " << rate << " Hz (samples):\n";
-    const juce::StringArray choices{"Off", "2x", "4x", "8x"};
+    const auto& choices = velq::choices::oversampling();
     for (int index = 0; index < choices.size(); ++index)
     {
         VelqAudioProcessor processor;
-        findParameter(processor, "osRealtime")
-            ->setValueNotifyingHost(
-                findParameter(processor, "osRealtime")->convertTo0to1((float)index));
+        auto* oversampling = findParameter(processor, "osRealtime");
+        oversampling->setValueNotifyingHost(oversampling->convertTo0to1((float)index));
         processor.prepareToPlay(rate, 512);
         std::cout << "  " << choices[index].paddedRight(' ', 4) << processor.getLatencySamples()
                   << "\n";
@@ -83,7 +84,9 @@ void addInfoCommand(juce::ConsoleApplication& app)
                     "Lists the parameters and the latency of each oversampling choice",
                     "Prints id, name, kind, range and default of every parameter, then the "
                     "latency in samples of each oversampling choice at the given rate "
-                    "(default 48000 Hz).",
+                    "(default 48000 Hz). The range of a choice lists its labels and that of "
+                    "a switch off|on: the words --set, --at and preset save take, in any "
+                    "case, besides the index (0 for the first label) or 0|1.",
                     runInfo});
 }
 } // namespace velq::cli

@@ -84,7 +84,8 @@ void addPresetCommand(juce::ConsoleApplication& app)
          "list prints index, key, name and category of every preset: the factory presets, "
          "then the user presets below the user preset folder (or DIR). save writes a "
          ".velqpreset file (any other extension is replaced) from the defaults, optionally "
-         "a preset, then the given values in their own units.",
+         "a preset, then the given values (as render --set takes them: numbers in their own "
+         "units, choice labels, on/off).",
          runPreset});
 }
 } // namespace velq::cli

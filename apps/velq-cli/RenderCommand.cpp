@@ -4,6 +4,7 @@
 #include "render/RenderOptions.h"
 #include "render/RenderReport.h"
 
+#include <csignal>
 #include <iostream>
 
 namespace velq::cli
@@ -15,10 +16,12 @@ constexpr int interruptedExitCode = 130;
 
 void printResult(const RenderOptions& options, const RenderResult& result)
 {
+    // Where the audio goes to the standard output, the report goes to standard error.
+    auto& report = options.writesAudioToStandardOutput() ? std::cerr : std::cout;
     if (options.json)
-        std::cout << describeResultAsJson(result) << std::endl;
+        report << describeResultAsJson(result) << std::endl;
     else if (result.succeeded())
-        std::cout << describeResultAsText(result, options.rateCheck) << std::flush;
+        report << describeResultAsText(result, options.rateCheck) << std::flush;
     // The single-file form fails with the error as its one line instead.
     if (!result.succeeded() && options.isBatch())
         std::cerr << result.error << std::endl;
@@ -27,12 +30,14 @@ void printResult(const RenderOptions& options, const RenderResult& result)
 void runRender(const juce::ArgumentList& args)
 {
     const auto options = parseRenderOptions(args);
-    const auto plans =
-        options.isBatch()
-            ? planBatchRender(options.inputs, options.outputFolder, options.outputExtension,
-                              options.force)
-            : std::vector<RenderPlan>{planSingleRender(options.inputs[0], options.output)};
+    const auto plans = options.isBatch()
+                           ? planBatchRender(options.inputs, options.outputFolder,
+                                             options.outputExtension, options.force)
+                           : std::vector<RenderPlan>{planSingleRender(options.input, options.output,
+                                                                      options.outputExtension)};
     catchInterruptions();
+    // A reader that leaves the pipe early is reported as a write error, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     ProgressLine progress(!options.quiet);
     juce::StringArray errors;
     BatchRunner(options.settings, plans, options.jobs)

@@ -210,6 +210,26 @@ void writeAudioScripts()
 }
 } // namespace
 
+/** Lossy files as velq-cli reads their bitrate: an MP3 between ID3v2 and ID3v1 tags (the
+    first with a footer), the first Ogg page of a Vorbis stream, and neither. */
+void writeBitrateSeeds()
+{
+    std::string id3v2{"ID3\x04\x00\x10\x00\x00\x01\x00", 10}; // 128 bytes of tag, a footer
+    id3v2 += std::string(128, 'T') + std::string("3DI\x04\x00\x10\x00\x00\x01\x00", 10);
+    const std::string frames(2000, '\xff');
+    const auto id3v1 = "TAG" + std::string(125, ' ');
+    write("bitrate", "mp3-with-tags", id3v2 + frames + id3v1);
+    write("bitrate", "mp3-bare", frames);
+
+    std::string ogg{"OggS\x00\x02", 6};
+    ogg += std::string(22, '\x00') + "\x01vorbis";
+    ogg += std::string("\x00\x00\x00\x00\x02\x44\xac\x00\x00", 9); // version, 2 channels, 44.1 kHz
+    ogg += std::string("\x00\x00\x00\x00\x80\xb5\x01\x00", 8);     // no maximum, 112 kb/s
+    ogg += std::string("\x00\x00\x00\x00\xb8\x01", 6);             // no minimum, block sizes
+    write("bitrate", "vorbis-header", ogg);
+    write("bitrate", "empty", std::string());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -222,6 +242,7 @@ int main(int argc, char** argv)
     writeStates();
     writePresets();
     writeAudioScripts();
+    writeBitrateSeeds();
     std::printf("seeds written to %s\n", corpus.getFullPathName().toRawUTF8());
     return 0;
 }

@@ -18,20 +18,21 @@ struct Container
     int major;
     int codec; // 0 where the sample type follows the input
     const char* name;
+    bool pipeable; // written front to back, with no header to complete after the audio
 };
 
 constexpr std::array<Container, 11> containers{{
-    {"wav", SF_FORMAT_WAV, 0, "WAV"},
-    {"aif", SF_FORMAT_AIFF, 0, "AIFF"},
-    {"aiff", SF_FORMAT_AIFF, 0, "AIFF"},
-    {"flac", SF_FORMAT_FLAC, 0, "FLAC"},
-    {"caf", SF_FORMAT_CAF, 0, "CAF"},
-    {"w64", SF_FORMAT_W64, 0, "Wave64"},
-    {"rf64", SF_FORMAT_RF64, 0, "RF64"},
-    {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS, "Ogg Vorbis"},
-    {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS, "Ogg Vorbis"},
-    {"opus", SF_FORMAT_OGG, SF_FORMAT_OPUS, "Ogg Opus"},
-    {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III, "MP3"},
+    {"wav", SF_FORMAT_WAV, 0, "WAV", true},
+    {"aif", SF_FORMAT_AIFF, 0, "AIFF", false},
+    {"aiff", SF_FORMAT_AIFF, 0, "AIFF", false},
+    {"flac", SF_FORMAT_FLAC, 0, "FLAC", true},
+    {"caf", SF_FORMAT_CAF, 0, "CAF", false},
+    {"w64", SF_FORMAT_W64, 0, "Wave64", false},
+    {"rf64", SF_FORMAT_RF64, 0, "RF64", false},
+    {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS, "Ogg Vorbis", true},
+    {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS, "Ogg Vorbis", true},
+    {"opus", SF_FORMAT_OGG, SF_FORMAT_OPUS, "Ogg Opus", true},
+    {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III, "MP3", true},
 }};
 
 /** libsndfile's sample types for a depth, in order of preference (8-bit WAV is unsigned,
@@ -76,14 +77,13 @@ int formatFor(const Container& container, SampleDepth depth, int numChannels, do
     return 0;
 }
 
-const Container& containerFor(const juce::File& output)
+const Container& containerFor(const juce::String& extension, const std::string& outputName)
 {
-    const auto extension = output.getFileExtension().substring(1).toLowerCase();
     const auto found = std::find_if(containers.begin(), containers.end(),
                                     [&](const Container& c) { return extension == c.extension; });
     if (found == containers.end())
-        throw FileFailure("cannot write '" + output.getFullPathName().toStdString() +
-                          "': name the output .wav, .aiff, .flac, .ogg, ... (velq-cli writes " +
+        throw FileFailure("cannot write " + outputName +
+                          ": name the output .wav, .aiff, .flac, .ogg, ... (velq-cli writes " +
                           writableExtensions().joinIntoString(", ").toStdString() + ")");
     return *found;
 }
@@ -126,6 +126,21 @@ SampleDepth sampleDepthOf(int sndfileFormat)
             return SampleDepth::float64;
         default:
             return SampleDepth::other;
+    }
+}
+
+bool isLossyCodec(int sndfileFormat)
+{
+    switch (sndfileFormat & SF_FORMAT_SUBMASK)
+    {
+        case SF_FORMAT_VORBIS:
+        case SF_FORMAT_OPUS:
+        case SF_FORMAT_MPEG_LAYER_I:
+        case SF_FORMAT_MPEG_LAYER_II:
+        case SF_FORMAT_MPEG_LAYER_III:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -179,17 +194,32 @@ juce::StringArray writableExtensions()
     return extensions;
 }
 
-OutputFormat chooseOutputFormat(const juce::File& output, SampleDepth inputDepth,
-                                std::optional<SampleDepth> requested, int numChannels,
-                                double sampleRate)
+juce::StringArray pipeableExtensions()
 {
-    const auto& container = containerFor(output);
-    const auto path = "'" + output.getFullPathName().toStdString() + "'";
+    juce::StringArray extensions;
+    for (const auto& container : containers)
+        if (container.pipeable)
+            extensions.add(container.extension);
+    return extensions;
+}
+
+OutputFormat chooseOutputFormat(const juce::String& extension, const std::string& outputName,
+                                SampleDepth inputDepth, std::optional<SampleDepth> requested,
+                                int numChannels, double sampleRate, bool toPipe)
+{
+    const auto& container = containerFor(extension, outputName);
+    const auto named = " (" + outputName + ")";
+    if (toPipe && !container.pipeable)
+        throw FileFailure(std::string(container.name) +
+                          " cannot go to a pipe: its header is completed after the audio" + named +
+                          "; a pipe takes " +
+                          pipeableExtensions().joinIntoString(", ").toStdString() +
+                          " (--format), or redirect the output to a file");
     if (container.codec != 0)
     {
         if (requested)
             throw FileFailure("--bits does not apply to " + std::string(container.name) +
-                              " output (" + path + ")");
+                              " output" + named);
         return {container.major | container.codec, SampleDepth::other, container.name};
     }
 
@@ -201,7 +231,7 @@ OutputFormat chooseOutputFormat(const juce::File& output, SampleDepth inputDepth
     const auto format = formatFor(container, depth, numChannels, sampleRate);
     if (format == 0)
         throw FileFailure(std::string(container.name) + " cannot hold " +
-                          describeDepth(depth).toStdString() + " samples (" + path + "): add " +
+                          describeDepth(depth).toStdString() + " samples" + named + ": add " +
                           depthChoices(container, numChannels, sampleRate));
     return {format, depth, juce::String(container.name) + " " + describeDepth(depth)};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "audiofile/AudioPath.h"
 
 #include <sndfile.h>
 
@@ -16,7 +16,8 @@ struct SoundFileCloser
 /** An open libsndfile handle, closed when it goes. */
 using SoundFileHandle = std::unique_ptr<SNDFILE, SoundFileCloser>;
 
-/** Opens a sound file for reading or writing (mode SFM_READ or SFM_WRITE, info as libsndfile
-    takes it). On failure returns nothing and puts libsndfile's reason into `error`. */
-SoundFileHandle openSoundFile(const juce::File& file, int mode, SF_INFO& info, juce::String& error);
+/** Opens a sound file, or the standard input or output, for reading or writing (mode
+    SFM_READ or SFM_WRITE, info as libsndfile takes it). On failure returns nothing and puts
+    libsndfile's reason into `error`. */
+SoundFileHandle openSoundFile(const AudioPath& path, int mode, SF_INFO& info, juce::String& error);
 } // namespace velq::cli

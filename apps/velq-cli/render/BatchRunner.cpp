@@ -92,10 +92,9 @@ juce::String BatchRunner::describeProgress(const std::vector<RenderProgress>& sl
         const auto index = slot.fileIndex.load(std::memory_order_acquire);
         if (index < 0)
             continue;
-        parts.add(describeFileProgress(plans[(size_t)index].input.getFileName(),
-                                       slot.framesDone.load(), slot.framesTotal.load(),
-                                       slot.sampleRate.load(),
-                                       (now - slot.startMilliseconds.load()) / 1000.0));
+        parts.add(describeFileProgress(
+            plans[(size_t)index].input.shortName(), slot.framesDone.load(), slot.framesTotal.load(),
+            slot.sampleRate.load(), (now - slot.startMilliseconds.load()) / 1000.0));
     }
     return parts.joinIntoString("  ");
 }

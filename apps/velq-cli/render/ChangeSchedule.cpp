@@ -23,19 +23,22 @@ std::vector<TimedChange> parseTimedChanges(const juce::ArgumentList& args)
 
 ChangeSchedule::ChangeSchedule(juce::AudioProcessor& processor,
                                const std::vector<TimedChange>& changes, double sampleRate,
-                               juce::int64 lengthInSamples, const juce::File& file)
+                               const std::string& nameOfAudio)
+    : name(nameOfAudio)
 {
     for (const auto& change : changes)
-    {
-        const auto sample = (juce::int64)std::llround(change.seconds * sampleRate);
-        if (sample >= lengthInSamples)
-            throw FileFailure("--at " + juce::String(change.seconds).toStdString() +
-                              " lies beyond the end of '" + file.getFullPathName().toStdString() +
-                              "'");
-        entries.push_back({sample, parseAssignment(processor, change.assignment)});
-    }
+        entries.push_back({(juce::int64)std::llround(change.seconds * sampleRate), change.seconds,
+                           parseAssignment(processor, change.assignment)});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.sample < b.sample; });
+}
+
+void ChangeSchedule::checkWithin(juce::int64 lengthInSamples) const
+{
+    for (const auto& entry : entries)
+        if (entry.sample >= lengthInSamples)
+            throw FileFailure("--at " + juce::String(entry.seconds).toStdString() +
+                              " lies beyond the end of " + name);
 }
 
 juce::int64 ChangeSchedule::applyDue(juce::int64 position)

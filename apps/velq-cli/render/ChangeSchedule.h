@@ -23,9 +23,14 @@ std::vector<TimedChange> parseTimedChanges(const juce::ArgumentList& args);
 class ChangeSchedule
 {
 public:
-    /** Throws FileFailure when a change lies beyond the end of the file. */
+    /** The changes for a file of the given length (nothing for a stream of unstated
+        length); `name` names it in errors. */
     ChangeSchedule(juce::AudioProcessor& processor, const std::vector<TimedChange>& changes,
-                   double sampleRate, juce::int64 lengthInSamples, const juce::File& file);
+                   double sampleRate, const std::string& name);
+
+    /** Throws FileFailure when a change lies at or beyond the end of audio of that length:
+        before a file starts, or once a stream has ended. */
+    void checkWithin(juce::int64 lengthInSamples) const;
 
     /** Applies every change due at the sample position and returns the position of the
         next one (or the largest position when none is left). */
@@ -35,8 +40,10 @@ private:
     struct Entry
     {
         juce::int64 sample;
+        double seconds;
         Assignment assignment;
     };
+    std::string name;
     std::vector<Entry> entries;
     std::size_t next = 0;
 };

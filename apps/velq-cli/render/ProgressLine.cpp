@@ -53,12 +53,18 @@ void ProgressLine::clear()
 juce::String describeFileProgress(const juce::String& name, juce::int64 framesDone,
                                   juce::int64 framesTotal, double sampleRate, double elapsedSeconds)
 {
-    const auto percent = framesTotal > 0 ? 100 * framesDone / framesTotal : 0;
-    auto text = name + " " + juce::String(percent) + "%";
+    // A stream of unstated length shows how far it has come instead of a percentage.
+    const bool lengthKnown = framesTotal > 0;
+    auto text = name + " " +
+                (lengthKnown ? juce::String(100 * framesDone / framesTotal) + "%"
+                             : minutesAndSeconds(sampleRate > 0.0 ? framesDone / sampleRate : 0.0));
     if (framesDone <= 0 || elapsedSeconds <= 0.0 || sampleRate <= 0.0)
         return text;
     const auto speed = (double)framesDone / sampleRate / elapsedSeconds;
+    text << " " << juce::String(speed, 1) << "x";
+    if (!lengthKnown)
+        return text;
     const auto secondsLeft = (double)(framesTotal - framesDone) / sampleRate / speed;
-    return text + " " + juce::String(speed, 1) + "x " + minutesAndSeconds(secondsLeft) + " left";
+    return text + " " + minutesAndSeconds(secondsLeft) + " left";
 }
 } // namespace velq::cli

@@ -25,7 +25,8 @@ private:
     bool drawn = false;
 };
 
-/** "mix.wav 45% 12.3x 0:42 left" for one file in progress. */
+/** "mix.wav 45% 12.3x 0:42 left" for one file in progress; "standard input 1:05 12.3x" for
+    a stream of unknown length (framesTotal 0). */
 juce::String describeFileProgress(const juce::String& name, juce::int64 framesDone,
                                   juce::int64 framesTotal, double sampleRate,
                                   double elapsedSeconds);

@@ -15,11 +15,6 @@ namespace velq::cli
 {
 namespace
 {
-std::string quotedPath(const juce::File& file)
-{
-    return "'" + file.getFullPathName().toStdString() + "'";
-}
-
 /** The file being written, beside its target (on the same file system, so that the final
     rename replaces the target in one step); removed unless it is moved into place. */
 class PartialOutput
@@ -46,7 +41,8 @@ public:
         std::filesystem::rename(file.getFullPathName().toStdString(),
                                 target.getFullPathName().toStdString(), error);
         if (error)
-            throw FileFailure("cannot replace " + quotedPath(target) + ": " + error.message());
+            throw FileFailure("cannot replace '" + target.getFullPathName().toStdString() +
+                              "': " + error.message());
         committed = true;
     }
 
@@ -55,23 +51,19 @@ private:
     bool committed = false;
 };
 
-/** The processor's input for one block: the file's frames (a mono file on both inputs),
-    then silence past its end. */
-void readBlock(SoundFileReader& reader, juce::AudioBuffer<float>& buffer, juce::int64 position,
-               LevelMeter& inputMeter)
+/** Reads the input's part of one block (a mono file on both processor inputs) and clears
+    the rest, past the input's end; returns the frames that came from the input. */
+int readBlock(SoundFileReader& reader, juce::AudioBuffer<float>& buffer, bool inputEnded,
+              LevelMeter& inputMeter)
 {
     const int numFrames = buffer.getNumSamples();
-    const auto fromFile =
-        (int)juce::jlimit<juce::int64>(0, numFrames, reader.getLengthInFrames() - position);
-    if (fromFile > 0)
-    {
-        reader.read(buffer, fromFile);
-        inputMeter.add(buffer, 0, fromFile);
-    }
+    const auto fromInput = inputEnded ? 0 : reader.read(buffer, numFrames);
+    inputMeter.add(buffer, 0, fromInput);
     for (int ch = 0; ch < reader.getNumChannels(); ++ch)
-        buffer.clear(ch, fromFile, numFrames - fromFile);
+        buffer.clear(ch, fromInput, numFrames - fromInput);
     if (reader.getNumChannels() == 1)
         buffer.copyFrom(1, 0, buffer, 0, 0, numFrames);
+    return fromInput;
 }
 
 /** One file from the opened input to the completed output. */
@@ -82,14 +74,21 @@ public:
         : settings(renderSettings), plan(renderPlan), reader(plan.input),
           outputChannels(settings.outputChannels == 0 ? reader.getNumChannels()
                                                       : settings.outputChannels),
-          format(chooseOutputFormat(plan.output, reader.getSampleDepth(), settings.bits,
-                                    outputChannels, reader.getSampleRate())),
+          format(chooseOutputFormat(plan.outputFormat, plan.output.quoted(),
+                                    reader.getSampleDepth(), settings.bits, outputChannels,
+                                    reader.getSampleRate(), writesToPipe())),
+          encoding(chooseLossyEncoding(format.sndfileFormat, outputChannels, reader.getSampleRate(),
+                                       settings.quality, reader.getQuality())),
+          inputEnd(reader.getLengthInFrames()),
           inputMeter(reader.getNumChannels(), reader.getSampleRate()),
           outputMeter(outputChannels, reader.getSampleRate())
     {
         if (outputChannels < reader.getNumChannels())
-            throw FileFailure(quotedPath(plan.input) +
+            throw FileFailure(plan.input.quoted() +
                               " is stereo: --channels 1 would drop one of its sides");
+        if (settings.quality.kind != QualityRequest::Kind::matchInput && !encoding)
+            throw FileFailure("--quality applies to MP3, Ogg Vorbis and Opus output, not to " +
+                              format.description.toStdString() + " (" + plan.output.quoted() + ")");
     }
 
     void run(RenderResult& result, int fileIndex, RenderProgress& progress)
@@ -97,16 +96,20 @@ public:
         prepareProcessor();
         const auto startTime = juce::Time::getMillisecondCounterHiRes();
         {
-            PartialOutput partial(plan.output);
-            SoundFileWriter writer(partial.getFile(), plan.output.getFullPathName(), format,
-                                   reader.getSampleRate(), outputChannels);
-            progress.start(fileIndex, reader.getSampleRate(), framesToProcess());
+            std::optional<PartialOutput> partial;
+            if (!plan.output.isStandardStream())
+                partial.emplace(plan.output.getFile());
+            SoundFileWriter writer(
+                writerTarget(partial ? AudioPath(partial->getFile(), AudioPath::Direction::output)
+                                     : plan.output));
+            progress.start(fileIndex, reader.getSampleRate(), framesToProcess().value_or(0));
             processInto(writer, progress);
             // Read before anything slow happens: in real-time mode the reader starts to let
             // the needles fall a few block periods after the last publication.
             result.needles = {processor.getMeterLevel(0), processor.getMeterLevel(1)};
             writer.close();
-            partial.commit();
+            if (partial)
+                partial->commit();
         }
         result.elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
         describe(result);
@@ -118,10 +121,24 @@ private:
     SoundFileReader reader;
     int outputChannels;
     OutputFormat format;
+    std::optional<LossyEncoding> encoding;
+    std::optional<juce::int64> inputEnd; // known from the start for files, at the end for streams
     LevelMeter inputMeter, outputMeter;
     VelqAudioProcessor processor;
     std::optional<ChangeSchedule> schedule;
     int latency = 0;
+
+    bool writesToPipe() const
+    {
+        return plan.output.isStandardStream() && !standardOutputIsRegularFile();
+    }
+
+    SoundFileWriter::Target writerTarget(const AudioPath& destination) const
+    {
+        return {destination, plan.output.quoted(),   format,
+                encoding,    reader.getSampleRate(), outputChannels,
+                inputEnd};
+    }
 
     void prepareProcessor()
     {
@@ -129,7 +146,9 @@ private:
         settings.parameters.applyTo(processor);
         processor.setNonRealtime(settings.offline);
         processor.setPlayConfigDetails(2, 2, rate, settings.blockSize);
-        schedule.emplace(processor, settings.changes, rate, reader.getLengthInFrames(), plan.input);
+        schedule.emplace(processor, settings.changes, rate, plan.input.quoted());
+        if (inputEnd)
+            schedule->checkWithin(*inputEnd);
         processor.prepareToPlay(rate, settings.blockSize);
         latency = processor.getLatencySamples();
     }
@@ -137,17 +156,38 @@ private:
     /** The processor's output that is not written at the start. */
     juce::int64 framesDropped() const { return settings.keepLatency ? 0 : latency; }
 
-    juce::int64 framesToProcess() const { return reader.getLengthInFrames() + framesDropped(); }
+    /** All the processor runs over: the input and the latency made up after it; nothing
+        until a stream of unstated length has ended. */
+    std::optional<juce::int64> framesToProcess() const
+    {
+        return inputEnd ? std::optional<juce::int64>(*inputEnd + framesDropped()) : std::nullopt;
+    }
+
+    /** The frames of the next block: a full block, or what is left once the end is known. */
+    int blockAt(juce::int64 position) const
+    {
+        const auto total = framesToProcess();
+        return (int)std::min<juce::int64>(settings.blockSize,
+                                          total ? *total - position : settings.blockSize);
+    }
 
     void processInto(SoundFileWriter& writer, RenderProgress& progress)
     {
         juce::AudioBuffer<float> buffer(2, settings.blockSize);
-        const auto total = framesToProcess();
-        for (juce::int64 position = 0; position < total;)
+        for (juce::int64 position = 0;;)
         {
-            const auto n = (int)std::min<juce::int64>(settings.blockSize, total - position);
+            auto n = blockAt(position);
+            if (n <= 0)
+                break;
             buffer.setSize(2, n, false, false, true);
-            readBlock(reader, buffer, position, inputMeter);
+            const auto fromInput =
+                readBlock(reader, buffer, inputEnd && position >= *inputEnd, inputMeter);
+            if (!inputEnd && fromInput < n)
+                endStreamAt(position + fromInput, progress);
+            n = blockAt(position);
+            if (n <= 0)
+                break;
+            buffer.setSize(2, n, true, false, true);
             processWithChanges(processor, buffer, position, *schedule);
             const auto skip = (int)juce::jlimit<juce::int64>(0, n, framesDropped() - position);
             if (skip < n)
@@ -158,16 +198,25 @@ private:
             position += n;
             progress.framesDone = position;
             if (interruptionRequested())
-                throw FileFailure(quotedPath(plan.input) + ": interrupted");
+                throw FileFailure(plan.input.quoted() + ": interrupted");
         }
+    }
+
+    /** A stream of unstated length has ended: its length is known from here on. */
+    void endStreamAt(juce::int64 length, RenderProgress& progress)
+    {
+        inputEnd = length;
+        schedule->checkWithin(length);
+        progress.framesTotal = *framesToProcess();
     }
 
     void describe(RenderResult& result) const
     {
         result.format = format.description;
+        result.encoding = encoding;
         result.numChannels = outputChannels;
         result.sampleRate = reader.getSampleRate();
-        result.lengthInFrames = reader.getLengthInFrames();
+        result.lengthInFrames = inputEnd.value_or(0);
         result.latencySamples = latency;
         result.latencyKept = settings.keepLatency;
         result.inputLevels = inputMeter.getFigures();
@@ -197,11 +246,11 @@ RenderResult renderFile(const RenderSettings& settings, const RenderPlan& plan, 
     }
     catch (const std::exception& e)
     {
-        result.error = quotedPath(plan.input) + ": " + e.what();
+        result.error = plan.input.quoted() + ": " + e.what();
     }
     catch (...)
     {
-        result.error = quotedPath(plan.input) + ": unexpected failure";
+        result.error = plan.input.quoted() + ": unexpected failure";
     }
     progress.finish();
     return result;

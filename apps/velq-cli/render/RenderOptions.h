@@ -7,10 +7,10 @@ namespace velq::cli
 /** The render command's arguments, checked. */
 struct RenderOptions
 {
-    juce::Array<juce::File> inputs;
-    juce::File output;       // "render IN OUT"
-    juce::File outputFolder; // "render IN... --out-dir DIR"
-    juce::String outputExtension;
+    juce::Array<juce::File> inputs; // "render IN... --out-dir DIR"
+    AudioPath input, output;        // "render IN OUT", where "-" is a standard stream
+    juce::File outputFolder;
+    juce::String outputExtension; // --format: of the outputs in DIR, or of the standard output
     bool force = false;
     int jobs = 1;
     bool quiet = false;
@@ -19,6 +19,8 @@ struct RenderOptions
     RenderSettings settings;
 
     bool isBatch() const { return outputFolder != juce::File(); }
+    /** Whether the audio goes to the standard output, and so the report to standard error. */
+    bool writesAudioToStandardOutput() const { return output.isStandardStream(); }
 };
 
 /** Reads the render command's arguments; fails the command (one-line error) on anything

@@ -21,6 +21,11 @@ juce::String quoted(const juce::File& file)
     return "'" + file.getFullPathName() + "'";
 }
 
+juce::String extensionOf(const juce::File& file)
+{
+    return file.getFileExtension().substring(1).toLowerCase();
+}
+
 juce::File outputInFolder(const juce::File& input, const juce::File& folder,
                           const juce::String& extension)
 {
@@ -29,35 +34,41 @@ juce::File outputInFolder(const juce::File& input, const juce::File& folder,
     return folder.getChildFile(input.getFileNameWithoutExtension() + suffix);
 }
 
-juce::String batchRefusal(const std::vector<RenderPlan>& earlier, const RenderPlan& plan,
-                          const juce::Array<juce::File>& inputs, bool force)
+juce::String batchRefusal(const std::vector<RenderPlan>& earlier, const juce::File& input,
+                          const juce::File& output, const juce::Array<juce::File>& inputs,
+                          bool force)
 {
-    for (const auto& input : inputs)
-        if (isSameFile(input, plan.output))
-            return "refusing to overwrite the input file " + quoted(input);
-    for (const auto& other : earlier)
-        if (other.output == plan.output)
-            return quoted(plan.output) + " is already written from " + quoted(other.input) +
+    for (const auto& other : inputs)
+        if (isSameFile(other, output))
+            return "refusing to overwrite the input file " + quoted(other);
+    for (const auto& plan : earlier)
+        if (plan.output.getFile() == output)
+            return quoted(output) + " is already written from " + quoted(plan.input.getFile()) +
                    " (inputs of the same name)";
-    if (plan.output.isDirectory())
-        return quoted(plan.output) + " is a folder";
-    if (plan.output.exists() && !force)
-        return quoted(plan.output) + " exists: add --force to replace it (rendering " +
-               quoted(plan.input) + ")";
+    if (output.isDirectory())
+        return quoted(output) + " is a folder";
+    if (output.exists() && !force)
+        return quoted(output) + " exists: add --force to replace it (rendering " + quoted(input) +
+               ")";
     return {};
 }
 } // namespace
 
-RenderPlan planSingleRender(const juce::File& input, const juce::File& output)
+RenderPlan planSingleRender(const AudioPath& input, const AudioPath& output,
+                            const juce::String& streamFormat)
 {
-    RenderPlan plan{input, output, {}};
-    if (isSameFile(input, output))
+    RenderPlan plan{input, output, streamFormat, {}};
+    if (output.isStandardStream())
+        return plan;
+    plan.outputFormat = extensionOf(output.getFile());
+    const auto& outputFile = output.getFile();
+    if (!input.isStandardStream() && isSameFile(input.getFile(), outputFile))
         plan.refusal = "refusing to overwrite the input file";
-    else if (output.isDirectory())
-        plan.refusal = quoted(output) + " is a folder: render into a folder with --out-dir";
-    else if (!output.getParentDirectory().isDirectory())
+    else if (outputFile.isDirectory())
+        plan.refusal = quoted(outputFile) + " is a folder: render into a folder with --out-dir";
+    else if (!outputFile.getParentDirectory().isDirectory())
         plan.refusal =
-            "output folder does not exist: " + output.getParentDirectory().getFullPathName();
+            "output folder does not exist: " + outputFile.getParentDirectory().getFullPathName();
     return plan;
 }
 
@@ -68,9 +79,10 @@ std::vector<RenderPlan> planBatchRender(const juce::Array<juce::File>& inputs,
     std::vector<RenderPlan> plans;
     for (const auto& input : inputs)
     {
-        RenderPlan plan{input, outputInFolder(input, folder, extension), {}};
-        plan.refusal = batchRefusal(plans, plan, inputs, force);
-        plans.push_back(plan);
+        const auto output = outputInFolder(input, folder, extension);
+        plans.push_back({AudioPath(input, AudioPath::Direction::input),
+                         AudioPath(output, AudioPath::Direction::output), extensionOf(output),
+                         batchRefusal(plans, input, output, inputs, force)});
     }
     return plans;
 }

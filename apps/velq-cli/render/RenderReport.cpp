@@ -28,12 +28,30 @@ juce::String latencyLine(const RenderResult& result)
            "\n";
 }
 
+/** "FLAC 24-bit", or for a lossy output "MP3, constant bitrate 320 kb/s (...)". */
+juce::String formatText(const RenderResult& result)
+{
+    return result.encoding ? result.format + ", " + result.encoding->describe() : result.format;
+}
+
 juce::var finiteOrNull(double value, int decimals)
 {
     if (!std::isfinite(value))
         return {};
     const auto scale = std::pow(10.0, decimals);
     return std::round(value * scale) / scale;
+}
+
+juce::var encodingAsJson(const LossyEncoding& encoding)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty("bitrateMode", encoding.constantBitrate ? "constant" : "variable");
+    object->setProperty("kbps", encoding.kbps ? juce::var(*encoding.kbps) : juce::var());
+    object->setProperty("quality",
+                        encoding.quality ? finiteOrNull(*encoding.quality, 2) : juce::var());
+    object->setProperty("compressionLevel", finiteOrNull(encoding.compressionLevel, 4));
+    object->setProperty("reason", encoding.reason);
+    return object;
 }
 
 juce::var levelsAsJson(const LevelFigures& levels, bool withSampleLevels)
@@ -57,8 +75,8 @@ juce::String describeResultAsText(const RenderResult& result, bool withSpeed)
     const auto& out = result.outputLevels;
     const auto audioSeconds = (double)result.lengthInFrames / result.sampleRate;
     auto text =
-        result.input.getFullPathName() + " -> " + result.output.getFullPathName() + "\n" +
-        "format: " + result.format + ", " + juce::String(result.numChannels) +
+        result.input.describe() + " -> " + result.output.describe() + "\n" +
+        "format: " + formatText(result) + ", " + juce::String(result.numChannels) +
         (result.numChannels == 1 ? " channel, " : " channels, ") +
         juce::String((int)result.sampleRate) + " Hz, " + juce::String(result.lengthInFrames) +
         " frames\n" + latencyLine(result) + juce::String("loudness").paddedRight(' ', 16) +
@@ -81,14 +99,16 @@ juce::String describeResultAsJson(const RenderResult& result)
 {
     auto* object = new juce::DynamicObject();
     juce::var json(object);
-    object->setProperty("input", result.input.getFullPathName());
-    object->setProperty("output", result.output.getFullPathName());
+    object->setProperty("input", result.input.asArgument());
+    object->setProperty("output", result.output.asArgument());
     if (!result.succeeded())
     {
         object->setProperty("error", result.error);
         return juce::JSON::toString(json, true);
     }
     object->setProperty("format", result.format);
+    if (result.encoding)
+        object->setProperty("encoding", encodingAsJson(*result.encoding));
     object->setProperty("channels", result.numChannels);
     object->setProperty("sampleRate", (int)result.sampleRate);
     object->setProperty("frames", result.lengthInFrames);

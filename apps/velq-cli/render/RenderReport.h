@@ -4,7 +4,8 @@
 
 namespace velq::cli
 {
-/** What a rendered file's report says, for people: the files, the latency, the loudness,
+/** What a rendered file's report says, for people: the files, the format (a lossy one with
+    its bitrate mode and setting), the latency, the loudness,
     true peak and loudness range of input and output, the output's sample peak and RMS, the
     meter needles at the end and (with `withSpeed`) the speed against real time. */
 juce::String describeResultAsText(const RenderResult& result, bool withSpeed);
