@@ -2,8 +2,9 @@
 # Installs everything the build and the tests need on Debian 12: JUCE and its
 # libraries, velq-cli's audio file and loudness libraries, the test and benchmark
 # frameworks, LV2 host tools (jalv on a JACK dummy server for the end-to-end tests), clang
-# with its sanitizers and libFuzzer, the Debian packaging tools and checkers, a JACK server
-# for the Standalone's tests, and the fonts (npm).
+# with its sanitizers and libFuzzer, clang 22 with its RealtimeSanitizer runtime (the
+# real-time checks), patch (JUCE's fixes, cmake/VelqJuce.cmake), the Debian packaging tools
+# and checkers, a JACK server for the Standalone's tests, and the fonts (npm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +17,7 @@ apt_packages=(
     googletest libgtest-dev libbenchmark-dev
     libsndfile1-dev libebur128-dev
     lv2-dev liblilv-dev lilv-utils sordi jalv
-    clang-14 libclang-rt-14-dev llvm-14
+    clang-14 libclang-rt-14-dev llvm-14 clang-22 libclang-rt-22-dev
     xvfb x11-utils x11-apps xdotool
     dpkg-dev help2man librsvg2-bin lintian desktop-file-utils appstream jackd2
     python3 python3-numpy python3-pil python3-matplotlib
