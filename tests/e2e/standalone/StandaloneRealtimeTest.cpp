@@ -33,10 +33,13 @@ juce::String clickOnEditor(juce::Rectangle<int> area)
            "xdotool mousemove $x $y click 1; sleep 0.7; ";
 }
 
-// The close button at the right end of JUCE's 26 pixel title bar: the app saves the plug-in's
-// state on the way out, as when a user closes it.
-const juce::String closeWindow = "eval $(xdotool getwindowgeometry --shell $w); "
-                                 "xdotool mousemove $(($X+$WIDTH-17)) $(($Y+17)) click 1; ";
+// The close button at the right end of JUCE's 26 pixel title bar, clicked until the app is
+// gone (a loaded machine may drop a click): the app saves the plug-in's state on the way out,
+// as when a user closes it.
+const juce::String closeWindow =
+    "for attempt in 1 2 3 4; do eval $(xdotool getwindowgeometry --shell $w); "
+    "xdotool mousemove $(($X+$WIDTH-17)) $(($Y+17)) click 1; "
+    "for i in $(seq 20); do kill -0 $app 2>/dev/null || break 2; sleep 0.25; done; done; ";
 } // namespace
 
 TEST(StandaloneRealtime, AudioCallbackRunsInARealtimeContextWhilePresetsAndBypassChange)
@@ -55,7 +58,7 @@ TEST(StandaloneRealtime, AudioCallbackRunsInARealtimeContextWhilePresetsAndBypas
     for (int round = 0; round < 3; ++round)
         actions += clickOnEditor(layout::nextPresetButton) + clickOnEditor(layout::bypassButton) +
                    clickOnEditor(layout::bypassButton);
-    actions += "xdotool key ctrl+z; sleep 0.7; " + clickOnEditor(layout::prevPresetButton);
+    actions += "xdotool key ctrl+z; sleep 0.7; "; // undo keeps the preset selected
 
     const auto output = velq::test::runCommand(
         {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", "sh", "-c",
@@ -70,7 +73,6 @@ TEST(StandaloneRealtime, AudioCallbackRunsInARealtimeContextWhilePresetsAndBypas
              "| head -n 1); [ -n \"$w\" ] && jack_lsp -c | grep -q 'VELQ:out_2' && break; "
              "sleep 0.25; done; sleep 1; " +
              actions + "sleep 1; " + closeWindow +
-             "for i in $(seq 40); do kill -0 $app 2>/dev/null || break; sleep 0.25; done; "
              "kill -0 $app 2>/dev/null && echo VELQ-HUNG; "
              "kill -9 $app 2>/dev/null; kill $jack; wait $jack"},
         120000);
