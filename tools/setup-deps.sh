@@ -3,14 +3,15 @@
 # libraries, velq-cli's audio file and loudness libraries, the test and benchmark
 # frameworks, LV2 host tools (jalv on a JACK dummy server for the end-to-end tests), the
 # programs velq-cli's tests chain it with (sox, ffmpeg and ffprobe, GNU parallel and the
-# rsync it copies files with), clang with its sanitizers and libFuzzer, the Debian
-# packaging tools and checkers, a JACK server for the Standalone's tests, and the fonts
-# (npm).
+# rsync it copies files with), clang with its sanitizers and libFuzzer, clang 22 with its
+# RealtimeSanitizer runtime (the real-time checks), patch (JUCE's fixes,
+# cmake/VelqJuce.cmake), the Debian packaging tools and checkers, a JACK server for the
+# Standalone's tests, and the fonts (npm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 apt_packages=(
-    build-essential cmake pkg-config ccache git
+    build-essential cmake pkg-config ccache git patch
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
@@ -18,7 +19,7 @@ apt_packages=(
     googletest libgtest-dev libbenchmark-dev
     libsndfile1-dev libebur128-dev libvorbis-dev
     lv2-dev liblilv-dev lilv-utils sordi jalv
-    clang-14 libclang-rt-14-dev llvm-14
+    clang-14 libclang-rt-14-dev llvm-14 clang-22 libclang-rt-22-dev
     xvfb x11-utils x11-apps xdotool
     dpkg-dev help2man librsvg2-bin lintian desktop-file-utils appstream jackd2
     python3 python3-numpy python3-pil python3-matplotlib

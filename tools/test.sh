@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything (plug-in formats, velq-cli, tests, benchmarks) and runs every test,
 # among them the Debian package made from this same build and its checks (lintian, the
-# desktop and AppStream validators, the unpacked plug-ins in lilv and JUCE's hosting).
+# desktop and AppStream validators, the unpacked plug-ins in lilv and JUCE's hosting), and
+# the real-time checks: that build's test programs and the twins of velq-cli and the
+# Standalone are linked with clang 22's RealtimeSanitizer, so the host tests, the e2e renders,
+# the Standalone's audio callback and the fuzz corpus replay run every audio callback as a
+# real-time context (cmake/VelqRealtimeSanitizer.cmake, tools/sanitizers/rtsan-allowed.txt).
 # Then, in clang builds of their own: the unit tests, the CLI, the fuzz corpus and the host
 # tests (VST3 and LV2) under AddressSanitizer + UndefinedBehaviorSanitizer, and the
 # cross-thread suites (named "...Threads") under ThreadSanitizer. Any sanitizer report

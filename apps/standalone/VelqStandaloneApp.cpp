@@ -1,6 +1,7 @@
 #include "VelqStandaloneApp.h"
 
 #include "AudioDevicePreference.h"
+#include "RealtimeCheckedAudioDevices.h"
 #include "StandaloneCommandLine.h"
 
 #include <iostream>
@@ -67,6 +68,7 @@ void VelqStandaloneApp::openWindow()
             juce::ResizableWindow::backgroundColourId),
         settings, false);
     preferJackWhenItRuns(mainWindow->getDeviceManager(), userChoseADevice);
+    checkAudioCallbacksInRealtimeContext(mainWindow->getDeviceManager());
     mainWindow->setVisible(true);
 }
 

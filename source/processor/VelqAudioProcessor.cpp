@@ -19,14 +19,6 @@ float decibelsToGainOrZero(float decibels)
     return juce::Decibels::decibelsToGain(decibels, -100.0f);
 }
 
-std::unique_ptr<juce::AudioParameterBool> makeHostBypass(juce::AudioProcessor::WrapperType type)
-{
-    if (type != juce::AudioProcessor::wrapperType_LV2)
-        return nullptr;
-    return std::make_unique<juce::AudioParameterBool>(juce::ParameterID{"hostBypass", 1},
-                                                      "Host Bypass", false);
-}
-
 /** A NaN or infinity from the host would poison every filter state downstream (and the
     bypass path would pass it on): treat such samples as silence. Absurdly large samples are
     limited so that no gain stage can overflow to infinity either. */
@@ -55,8 +47,7 @@ VelqAudioProcessor::VelqAudioProcessor()
     : AudioProcessor(BusesProperties()
                          .withInput("Input", juce::AudioChannelSet::stereo(), true)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, "PARAMETERS", createParameterLayout()),
-      hostBypass(makeHostBypass(wrapperType))
+      apvts(*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     cacheRawParameters();
     startTimer(latencyTimerMs);
@@ -92,8 +83,8 @@ juce::AudioProcessorEditor* VelqAudioProcessor::createEditor()
 
 juce::AudioProcessorParameter* VelqAudioProcessor::getBypassParameter() const
 {
-    if (hostBypass != nullptr)
-        return hostBypass.get();
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
     return apvts.getParameter(velq::ids::bypass);
 }
 
@@ -244,6 +235,17 @@ void VelqAudioProcessor::createOversamplers()
 //==============================================================================
 void VelqAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processHostBlock(buffer, false);
+}
+
+void VelqAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processHostBlock(buffer, true);
+}
+
+void VelqAudioProcessor::processHostBlock(juce::AudioBuffer<float>& buffer, bool bypassedByHost)
+{
+    hostBypassed.store(bypassedByHost, std::memory_order_relaxed);
     const auto numSamples = buffer.getNumSamples();
     frameLogAudio.countBlock(numSamples);
 
@@ -318,7 +320,7 @@ void VelqAudioProcessor::processSignal(juce::AudioBuffer<float>& buffer, int sta
 
 bool VelqAudioProcessor::isBypassRequested() const noexcept
 {
-    // VELQ's own switch and, in LV2, the host's bypass: either one bypasses.
+    // VELQ's own switch and the host's bypass (LV2): either one bypasses.
     return raw.isOn(GlobalParameter::bypass) || isBypassedByHost();
 }
 

@@ -32,6 +32,10 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    /** The host's own bypass where the format gives the host no bypass parameter (LV2's
+        lv2:enabled port): the same latency-aligned crossfade to the dry signal as "bypass". */
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -48,13 +52,14 @@ public:
     const juce::String getProgramName(int) override { return "Default"; }
     void changeProgramName(int, const juce::String&) override {}
 
-    /** "bypass", except in LV2 hosts: JUCE's LV2 wrapper writes the host's lv2:enabled port
-        into the bypass parameter before every block, which would overwrite VELQ's own
-        switch, so there the host gets a bypass of its own (isBypassedByHost). */
+    /** "bypass", except in LV2 hosts: JUCE's LV2 wrapper would write the host's lv2:enabled
+        port into the bypass parameter before every block, overwriting VELQ's own switch and
+        notifying its listeners each time. Without one, the wrapper calls
+        processBlockBypassed while the host disables the plug-in (isBypassedByHost). */
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    /** The LV2 host's own bypass is on (always false in other formats). Any thread. */
-    bool isBypassedByHost() const noexcept { return hostBypass != nullptr && hostBypass->get(); }
+    /** The host bypassed the last block (processBlockBypassed). Any thread. */
+    bool isBypassedByHost() const noexcept { return hostBypassed.load(std::memory_order_relaxed); }
 
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
@@ -114,6 +119,7 @@ public:
 
 private:
     void timerCallback() override;
+    void processHostBlock(juce::AudioBuffer<float>& buffer, bool bypassedByHost);
     void cacheRawParameters();
     void resetSmoothers(double sampleRate);
     /** After prepare every smoother starts at its parameter's value, so a render begins
@@ -169,8 +175,8 @@ private:
     void feedMeter(int channel, const float* samples, int numSamples, double rate, bool silent);
 
     //==========================================================================
-    /** The LV2 host's bypass (lv2:enabled); not one of the parameters, never saved. */
-    std::unique_ptr<juce::AudioParameterBool> hostBypass;
+    /** The host's bypass (LV2's lv2:enabled); not one of the parameters, never saved. */
+    std::atomic<bool> hostBypassed{false};
 
     std::array<SideFilters, 2> sideFilters;
     std::array<std::unique_ptr<velq::Oversampler>, numOversamplers> oversamplers;

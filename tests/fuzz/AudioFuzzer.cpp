@@ -4,6 +4,7 @@
 // The output must stay finite and bounded whatever the script does.
 #include "FuzzTarget.h"
 
+#include "diagnostics/RealtimeContext.h"
 #include "dsp/chain/SampleSanitiser.h"
 #include "processor/VelqAudioProcessor.h"
 
@@ -102,7 +103,12 @@ int processBlock(VelqAudioProcessor& processor, ByteReader& in)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < n; ++i)
             b.buffer.setSample(ch, i, sample(in, kind, i + ch));
-    processor.processBlock(b.buffer, b.midi);
+    {
+        // Where the replay is linked with RealtimeSanitizer, the hostile scripts must not
+        // find an unsafe call on the audio path either.
+        const velq::ScopedRealtimeContext audioCallback;
+        processor.processBlock(b.buffer, b.midi);
+    }
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < n; ++i)
         {

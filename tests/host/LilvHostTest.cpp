@@ -3,6 +3,7 @@
 // parameters set with patch:Set messages and read back from the plug-in's own
 // announcements, its factory presets restored, and its description read.
 #include "FactoryPresetTable.h"
+#include "support/AudioCallbackScope.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -289,7 +290,10 @@ private:
         auto* out = reinterpret_cast<LV2_Atom_Sequence*>(atomOutBuffer.data());
         out->atom.type = UridMap::map(&uris, LV2_ATOM__Chunk);
         out->atom.size = (uint32_t)(atomOutBuffer.size() * 8 - sizeof(LV2_Atom));
-        lilv_instance_run(instance, n);
+        {
+            const velq::test::AudioCallbackScope audioCallback;
+            lilv_instance_run(instance, n);
+        }
         readOutputSequence();
     }
 
@@ -367,6 +371,29 @@ TEST_F(LilvHost, RunsAudio)
     const auto rms = std::sqrt(energy / (50.0 * blockSize * 2));
     EXPECT_GT(rms, 0.1);
     EXPECT_LT(rms, 0.3);
+}
+
+// Run again by host.realtime_at_rest.lilv, where the plug-in may take nothing but JUCE's
+// callback lock on the audio thread. Nothing changes but the block length (shorter than the
+// largest, then the largest again, as hosts split their cycles) and the host's own bypass,
+// which must not cost a parameter notification either.
+TEST_F(LilvHost, NothingChangingTheAudioThreadMeetsOnlyTheCallbackLock)
+{
+    const auto input = noise(blockSize, 5);
+    for (const float enabled : {1.0f, 0.0f, 1.0f})
+    {
+        velq.enabled = enabled;
+        for (const uint32_t length : {512u, 64u, 512u, 1u, 511u, 512u, 300u, 512u})
+            for (int repeat = 0; repeat < 8; ++repeat)
+            {
+                const std::vector<std::vector<float>> block{
+                    {input[0].begin(), input[0].begin() + length},
+                    {input[1].begin(), input[1].begin() + length}};
+                for (const auto& channel : velq.run(block))
+                    for (const auto sample : channel)
+                        ASSERT_TRUE(std::isfinite(sample));
+            }
+    }
 }
 
 TEST_F(LilvHost, VelqBypassWorksWhileTheHostEnablesThePlugin)

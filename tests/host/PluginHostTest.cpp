@@ -1,4 +1,5 @@
 #include "FactoryPresetTable.h"
+#include "support/AudioCallbackScope.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,6 +35,26 @@ juce::String bundleLocation(const char* environmentName, const char* builtLocati
     const auto* chosen = std::getenv(environmentName);
     return chosen != nullptr && *chosen != 0 ? juce::String(chosen) : juce::String(builtLocation);
 }
+
+/** An installed VELQ LV2 that JUCE's LV2 hosting would load in place of the bundle under test:
+    it always loads the system's LV2 folders first and keeps the first of two bundles with
+    one URI (HostTestMain empties ~/.lv2 for the same reason). */
+juce::File installedLv2ShadowingTheBundleUnderTest()
+{
+    const juce::File underTest(bundleLocation("VELQ_HOST_TEST_LV2_DIR", VELQ_LV2_DIR));
+    for (const auto* folder :
+         {"/usr/lib/lv2", "/usr/local/lib/lv2", "/usr/lib64/lv2", "/usr/local/lib64/lv2"})
+        if (const auto installed = juce::File(folder).getChildFile("VELQ.lv2");
+            installed.getChildFile("manifest.ttl").existsAsFile() &&
+            installed.getParentDirectory() != underTest)
+            return installed;
+    return {};
+}
+
+#define SKIP_IF_AN_INSTALLED_LV2_SHADOWS_THE_BUNDLE_UNDER_TEST()                                   \
+    if (const auto installed = installedLv2ShadowingTheBundleUnderTest(); installed.exists())      \
+    GTEST_SKIP() << installed.getFullPathName()                                                    \
+                 << " would be tested in place of the bundle under test (remove the package)"
 
 /** The bundle under test, loaded through JUCE's hosting code as a DAW would. */
 struct HostedPlugin
@@ -110,6 +131,7 @@ struct HostedPlugin
         {
             const auto n = juce::jmin(blockSize, audio.getNumSamples() - start);
             juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), 2, start, n);
+            const velq::test::AudioCallbackScope audioCallback;
             instance->processBlock(block, midi);
         }
     }
@@ -166,6 +188,8 @@ protected:
 
     void SetUp() override
     {
+        if (isLv2())
+            SKIP_IF_AN_INSTALLED_LV2_SHADOWS_THE_BUNDLE_UNDER_TEST();
         plugin = std::make_unique<HostedPlugin>(GetParam());
         ASSERT_NE(plugin->instance, nullptr) << "the " << GetParam() << " bundle did not load";
     }
@@ -208,6 +232,28 @@ TEST_P(RealHost, IdentityParametersAndBuses)
     ASSERT_EQ(parameters.size(), 28);
     for (int i = 0; i < 28; ++i)
         EXPECT_EQ(parameters[i]->getName(100), expectedNames[i]) << "parameter " << i;
+}
+
+// Run again by host.realtime_at_rest.juce_hosting, where the plug-in may take nothing but
+// JUCE's callback lock on the audio thread while nothing changes. Blocks shorter than the
+// prepared size, then full ones again: hosts split their cycles at automation points and
+// loop ends.
+TEST_P(RealHost, NothingChangingTheAudioThreadMeetsOnlyTheCallbackLock)
+{
+    plugin->prepare();
+    auto audio = noise((int)rate, 5);
+    juce::MidiBuffer midi;
+    int start = 0;
+    for (const int length : {512, 64, 512, 1, 511, 512, 300, 512, 7, 512})
+        for (int repeat = 0; repeat < 8; ++repeat, start += length)
+        {
+            juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), 2, start, length);
+            const velq::test::AudioCallbackScope audioCallback;
+            plugin->instance->processBlock(block, midi);
+        }
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < start; ++i)
+            ASSERT_TRUE(std::isfinite(audio.getSample(ch, i))) << ch << ":" << i;
 }
 
 TEST_P(RealHost, LatencyFollowsTheOversamplingChoice)
@@ -355,6 +401,7 @@ float normalised(const velq::hosttest::ParameterFacts& facts, float value)
 // JUCE's LV2 hosting offers a plug-in's LV2 presets as its programs.
 TEST(Lv2FactoryPresets, HostProgramsAreTheFactoryPresetsAndPickLikeVelqsOwnMenu)
 {
+    SKIP_IF_AN_INSTALLED_LV2_SHADOWS_THE_BUNDLE_UNDER_TEST();
     HostedPlugin plugin("LV2");
     ASSERT_NE(plugin.instance, nullptr);
     auto& instance = *plugin.instance;

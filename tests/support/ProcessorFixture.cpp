@@ -55,7 +55,8 @@ StereoSignal makeConstant(int numSamples, float value)
             std::vector<float>((size_t)numSamples, value)};
 }
 
-StereoSignal process(juce::AudioProcessor& processor, const StereoSignal& input, int blockSize)
+StereoSignal process(juce::AudioProcessor& processor, const StereoSignal& input, int blockSize,
+                     bool bypassedByHost)
 {
     StereoSignal output{input.left, input.right};
     juce::MidiBuffer midi;
@@ -64,7 +65,10 @@ StereoSignal process(juce::AudioProcessor& processor, const StereoSignal& input,
         const auto n = std::min(blockSize, input.size() - start);
         float* channels[] = {output.left.data() + start, output.right.data() + start};
         juce::AudioBuffer<float> block(channels, 2, n);
-        processor.processBlock(block, midi);
+        if (bypassedByHost)
+            processor.processBlockBypassed(block, midi);
+        else
+            processor.processBlock(block, midi);
     }
     return output;
 }

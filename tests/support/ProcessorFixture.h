@@ -21,10 +21,12 @@ StereoSignal makeSine(int numSamples, double frequency, double sampleRate, float
 StereoSignal makeNoise(int numSamples, float amplitude, int seed = 1);
 StereoSignal makeConstant(int numSamples, float value);
 
-/** Runs the signal through processBlock in blocks of blockSize and returns the output. */
-StereoSignal process(juce::AudioProcessor& processor, const StereoSignal& input, int blockSize);
+/** Runs the signal through processBlock in blocks of blockSize and returns the output; with
+    the host's bypass on, through processBlockBypassed (as LV2 hosts bypass). */
+StereoSignal process(juce::AudioProcessor& processor, const StereoSignal& input, int blockSize,
+                     bool bypassedByHost = false);
 
-/** A processor as JUCE's LV2 wrapper creates it (the host's bypass is its own there). */
+/** A processor as JUCE's LV2 wrapper creates it (no bypass parameter for the host there). */
 std::unique_ptr<VelqAudioProcessor> makeAsLv2();
 
 /** A fresh processor with osRealtime at the given choice, prepared at 48 kHz. */

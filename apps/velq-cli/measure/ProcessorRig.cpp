@@ -3,6 +3,7 @@
 #include "measure/TestSignals.h"
 
 #include "CliSupport.h"
+#include "diagnostics/RealtimeContext.h"
 
 namespace velq::cli::measure
 {
@@ -42,7 +43,10 @@ std::vector<double> ProcessorRig::process(const std::vector<float>& signal)
         buffer.setSize(2, n, false, false, true);
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom(ch, 0, signal.data() + position, n);
-        processor.processBlock(buffer, midi);
+        {
+            const ScopedRealtimeContext audioCallback;
+            processor.processBlock(buffer, midi);
+        }
         for (int i = 0; i < n; ++i)
             output.push_back(buffer.getSample(0, i));
     }

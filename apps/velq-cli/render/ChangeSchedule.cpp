@@ -2,6 +2,8 @@
 
 #include "render/FileFailure.h"
 
+#include "diagnostics/RealtimeContext.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,6 +59,7 @@ void processWithChanges(juce::AudioProcessor& processor, juce::AudioBuffer<float
         const auto nextChange = schedule.applyDue(position + done);
         const auto end = (int)std::min<juce::int64>(buffer.getNumSamples(), nextChange - position);
         juce::AudioBuffer<float> part(buffer.getArrayOfWritePointers(), 2, done, end - done);
+        const ScopedRealtimeContext audioCallback; // as a host's audio thread runs it
         processor.processBlock(part, midi);
         done = end;
     }

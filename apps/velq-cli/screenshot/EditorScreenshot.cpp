@@ -1,6 +1,7 @@
 #include "screenshot/EditorScreenshot.h"
 
 #include "CliSupport.h"
+#include "diagnostics/RealtimeContext.h"
 #include "editor/EditorSize.h"
 #include "editor/VelqAudioProcessorEditor.h"
 #include "processor/VelqAudioProcessor.h"
@@ -74,6 +75,7 @@ std::array<float, 2> playTones(VelqAudioProcessor& processor, const std::array<f
             block.setSample(0, i, amplitude[0] * s);
             block.setSample(1, i, amplitude[1] * s);
         }
+        const ScopedRealtimeContext audioCallback;
         processor.processBlock(block, midi);
     }
     return {processor.getMeterLevel(0), processor.getMeterLevel(1)};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
+
 namespace velq
 {
 
@@ -10,7 +12,7 @@ class MidSideCoder
 {
 public:
     /** L/R -> M/S, and the same step M/S -> L/R, in place. */
-    static void transform(float* left, float* right, int numSamples) noexcept;
+    static void transform(float* left, float* right, int numSamples) noexcept VELQ_NONBLOCKING;
 
     /** Runs stage(samples, numSamples, side) on side 0 then side 1: on left and right as
         they are, or on mid and side between an encode and a decode. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
+
 namespace velq
 {
 
@@ -9,6 +11,6 @@ constexpr float maxInputMagnitude = 1.0e8f;
 
 /** Replaces samples that are not finite by 0 and limits the rest to +-maxInputMagnitude,
     so that no input can drive a filter state to infinity or NaN. */
-void sanitiseSamples(float* samples, int numSamples) noexcept;
+void sanitiseSamples(float* samples, int numSamples) noexcept VELQ_NONBLOCKING;
 
 } // namespace velq

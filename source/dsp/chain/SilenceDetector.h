@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
+
 #include <cstdint>
 
 namespace velq
@@ -13,7 +15,7 @@ class SilenceDetector
 {
 public:
     /** Looks at the next chunk; true when it is silent. */
-    bool process(const float* left, const float* right, int numSamples) noexcept;
+    bool process(const float* left, const float* right, int numSamples) noexcept VELQ_NONBLOCKING;
 
     /** Samples of unbroken silence up to the end of the last chunk. */
     std::int64_t getSilentRun() const noexcept { return silentRun; }
@@ -25,6 +27,6 @@ private:
 /** Turns -0 samples into +0 and leaves every other sample alone. A chunk the processor skips
     comes out as +0; the computed chunks pass through this so that the two agree bit for bit
     (filters at rest may put out -0 now and then). */
-void makeZerosPositive(float* samples, int numSamples) noexcept;
+void makeZerosPositive(float* samples, int numSamples) noexcept VELQ_NONBLOCKING;
 
 } // namespace velq

@@ -40,11 +40,20 @@ constexpr int readAttempts = 3;
 } // namespace
 } // namespace vuneedle
 
+// steady_clock reads the clock without a system call (the vDSO), but the standard library
+// does not declare it nonblocking.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wfunction-effects"
+#endif
 double VuNeedleModel::monotonicSeconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 VuNeedleModel::VuNeedleModel(Clock clockToUse) noexcept : clock(clockToUse) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
 #include "dsp/meter/SeqLockSnapshot.h"
 
 namespace velq
@@ -17,28 +18,30 @@ class VuNeedleModel
 {
 public:
     /** Seconds of a monotonic clock. */
-    using Clock = double (*)();
+    using Clock = double (*)() VELQ_NONBLOCKING;
 
-    static double monotonicSeconds();
+    static double monotonicSeconds() VELQ_NONBLOCKING;
 
-    explicit VuNeedleModel(Clock clockToUse = &monotonicSeconds) noexcept;
+    explicit VuNeedleModel(Clock clockToUse = &monotonicSeconds) noexcept VELQ_NONBLOCKING;
 
     /** Back to rest; publishes with stamp 0 so the first block starts from rest. */
-    void reset(double sampleRate, int maximumBlockSize) noexcept;
+    void reset(double sampleRate, int maximumBlockSize) noexcept VELQ_NONBLOCKING;
 
     /** Once per host block, before any feeding: catches up with what readers have
         extrapolated since the last publication and sets the display offset. */
-    void beginHostBlock(int numSamples, double hostSampleRate, bool renderingOffline) noexcept;
+    void beginHostBlock(int numSamples, double hostSampleRate,
+                        bool renderingOffline) noexcept VELQ_NONBLOCKING;
 
     /** Integrates a run of samples (all treated as 0 when silent) and publishes. */
-    void feed(const float* samples, int numSamples, double sampleRate, bool silent) noexcept;
+    void feed(const float* samples, int numSamples, double sampleRate,
+              bool silent) noexcept VELQ_NONBLOCKING;
 
     /** Exactly what feed() does with numSamples zeros, without reading any: the needle of a
         silent track keeps falling at the cost of one step per millisecond. */
-    void feedZeros(int numSamples, double sampleRate, bool silent) noexcept;
+    void feedZeros(int numSamples, double sampleRate, bool silent) noexcept VELQ_NONBLOCKING;
 
     /** Needle deflection now, never below 0 and always finite. Lock-free, any thread. */
-    float read() const noexcept;
+    float read() const noexcept VELQ_NONBLOCKING;
 
     /** The audio thread's own needle position (for tests and diagnostics). */
     double livePosition() const noexcept { return position; }
@@ -50,14 +53,15 @@ private:
         double velocity;
     };
 
-    static Motion freeResponse(Motion start, double seconds) noexcept;
+    static Motion freeResponse(Motion start, double seconds) noexcept VELQ_NONBLOCKING;
     /** feed() and feedZeros(): samples is null for zeros. */
-    void integrate(const float* samples, int numSamples, double sampleRate, bool silent) noexcept;
-    int samplesInsideTick(double sampleSeconds) const noexcept;
-    static double rectifiedSum(const float* samples, int numSamples) noexcept;
-    void addSample(double magnitude, double duration, bool silent) noexcept;
-    void endTick(bool silent) noexcept;
-    void publish(double stamp) noexcept;
+    void integrate(const float* samples, int numSamples, double sampleRate,
+                   bool silent) noexcept VELQ_NONBLOCKING;
+    int samplesInsideTick(double sampleSeconds) const noexcept VELQ_NONBLOCKING;
+    static double rectifiedSum(const float* samples, int numSamples) noexcept VELQ_NONBLOCKING;
+    void addSample(double magnitude, double duration, bool silent) noexcept VELQ_NONBLOCKING;
+    void endTick(bool silent) noexcept VELQ_NONBLOCKING;
+    void publish(double stamp) noexcept VELQ_NONBLOCKING;
 
     Clock clock;
 

@@ -149,12 +149,13 @@ TEST(EditorControls, HostBypassDimsTheRackAndLeavesTheBypassButtonAlone)
     auto* button = dynamic_cast<juce::Button*>(editor.findControl("bypass"));
     ASSERT_NE(button, nullptr);
 
-    processor->getBypassParameter()->setValueNotifyingHost(1.0f);
+    const auto block = velq::test::makeNoise(64, 0.1f);
+    velq::test::process(*processor, block, 64, true);
     editor.onDisplayFrame();
     EXPECT_TRUE(editor.getRack().isBypassed());
     EXPECT_FALSE(button->getToggleState());
 
-    processor->getBypassParameter()->setValueNotifyingHost(0.0f);
+    velq::test::process(*processor, block, 64);
     editor.onDisplayFrame();
     EXPECT_FALSE(editor.getRack().isBypassed());
 }

@@ -250,27 +250,31 @@ TEST(Latency, OfflineRenderingUsesTheRenderChoice)
     EXPECT_GT(processor.getLatencySamples(), 0);
 }
 
-// JUCE's LV2 wrapper writes the host's lv2:enabled port into getBypassParameter() before
-// every block. There the host has a bypass of its own, so VELQ's "bypass" keeps working.
-TEST(HostBypass, OnlyLv2HostsGetABypassOfTheirOwnOutsideTheParameters)
+// JUCE's LV2 wrapper would write the host's lv2:enabled port into getBypassParameter() before
+// every block, overwriting VELQ's "bypass" and notifying its listeners each time. Without a
+// bypass parameter it calls processBlockBypassed while the host disables the plug-in.
+TEST(HostBypass, Lv2HostsBypassThroughProcessBlockBypassedAndNothingOfItIsSaved)
 {
     VelqAudioProcessor plain;
     EXPECT_EQ(plain.getBypassParameter(), plain.apvts.getParameter("bypass"));
 
     auto lv2 = makeAsLv2();
-    auto* host = lv2->getBypassParameter();
-    ASSERT_NE(host, nullptr);
-    EXPECT_NE(host, lv2->apvts.getParameter("bypass"));
-    EXPECT_FALSE(lv2->getParameters().contains(host)) << "no 29th parameter in the description";
-
-    host->setValueNotifyingHost(1.0f);
+    EXPECT_EQ(lv2->getBypassParameter(), nullptr);
+    lv2->setPlayConfigDetails(2, 2, rate, 256);
+    lv2->prepareToPlay(rate, 256);
+    const auto input = makeNoise(256, 0.5f);
+    process(*lv2, input, 256, true);
     EXPECT_TRUE(lv2->isBypassedByHost());
+    EXPECT_EQ(getParameter(*lv2, "bypass"), 0.0f) << "the host's bypass is not VELQ's";
+
     juce::MemoryBlock state;
     lv2->getStateInformation(state);
-    EXPECT_FALSE(state.toString().contains("hostBypass")) << "the host keeps its own bypass";
     VelqAudioProcessor reloaded;
     reloaded.setStateInformation(state.getData(), (int)state.getSize());
-    EXPECT_EQ(getParameter(reloaded, "bypass"), 0.0f);
+    EXPECT_EQ(getParameter(reloaded, "bypass"), 0.0f) << "the host keeps its own bypass";
+
+    process(*lv2, input, 256);
+    EXPECT_FALSE(lv2->isBypassedByHost());
 }
 
 TEST(HostBypass, EitherBypassGivesTheDelayedInput)
@@ -290,10 +294,9 @@ TEST(HostBypass, EitherBypassGivesTheDelayedInput)
         processor->setPlayConfigDetails(2, 2, rate, 256);
         processor->prepareToPlay(rate, 256);
         setParameter(*processor, "bypass", c.velqBypass ? 1.0f : 0.0f);
-        processor->getBypassParameter()->setValueNotifyingHost(c.hostBypass ? 1.0f : 0.0f);
 
         const auto input = makeNoise(9600, 0.5f);
-        const auto output = process(*processor, input, 256);
+        const auto output = process(*processor, input, 256, c.hostBypass);
         const auto latency = processor->getLatencySamples();
         ASSERT_GT(latency, 0);
         int same = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
 #include "dsp/filters/TdfBiquad.h"
 #include "dsp/saturation/cream/CreamModel.h"
 #include "dsp/simd/StereoLanes.h"
@@ -13,23 +14,23 @@ class CreamCharacter
 {
 public:
     /** Designs the vintage shelf and the model's fixed filters for a rate. */
-    void designFilters(double sampleRate, bool vintageOn) noexcept;
+    void designFilters(double sampleRate, bool vintageOn) noexcept VELQ_NONBLOCKING;
 
     /** Control-rate update from the normalised drive; returns the auto-gain factor. */
-    double updateControl(float normalisedDrive) noexcept;
+    double updateControl(float normalisedDrive) noexcept VELQ_NONBLOCKING;
 
     /** One sample of one side: the double-precision reference form. */
-    double process(double x, float normalisedDrive, float driveGain) noexcept;
+    double process(double x, float normalisedDrive, float driveGain) noexcept VELQ_NONBLOCKING;
 
     /** Up to controlInterval samples of this side alone in place, with FastMath: the form
         for a side whose other side runs the other character or none. */
     void processFast(double* samples, const double* normalisedDrive, const double*,
-                     int numSamples) noexcept;
+                     int numSamples) noexcept VELQ_NONBLOCKING;
 
-    void reset() noexcept;
+    void reset() noexcept VELQ_NONBLOCKING;
 
     /** The largest magnitude of any filter state (0 at rest). */
-    double largestState() const noexcept;
+    double largestState() const noexcept VELQ_NONBLOCKING;
 
     /** The characters of both sides run together, side 0 in lane 0 and side 1 in lane 1, for
         the length of one block. Filter states are taken over on construction and handed back
@@ -37,20 +38,21 @@ public:
     class Pair
     {
     public:
-        Pair(CreamCharacter& side0, CreamCharacter& side1, LaneSelection selected) noexcept;
+        Pair(CreamCharacter& side0, CreamCharacter& side1,
+             LaneSelection selected) noexcept VELQ_NONBLOCKING;
         ~Pair();
 
         /** Takes over what updateControl of the sides changed. */
-        void refreshControl() noexcept;
+        void refreshControl() noexcept VELQ_NONBLOCKING;
 
         /** Up to controlInterval samples in place, with the normalised drive per sample (the
             drive gain is not used by this character). */
         void process(Double2* samples, const Double2* normalisedDrive, const Double2*,
-                     int numSamples) noexcept;
+                     int numSamples) noexcept VELQ_NONBLOCKING;
 
     private:
         void processVintage(Double2* samples, const Double2* normalisedDrive,
-                            int numSamples) noexcept;
+                            int numSamples) noexcept VELQ_NONBLOCKING;
 
         std::array<CreamCharacter*, 2> sides;
         LaneSelection selected;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
 #include "dsp/filters/TdfBiquad.h"
 #include "dsp/saturation/DriveRange.h"
 #include "dsp/simd/StereoLanes.h"
@@ -18,7 +19,7 @@ extern const std::array<double, 73> knobDrive;
 extern const std::array<double, 37> autoGainDb;
 
 /** Linear auto-gain factor for a normalised drive (0 to 1). */
-double autoGainFactor(double normalisedDrive) noexcept;
+double autoGainFactor(double normalisedDrive) noexcept VELQ_NONBLOCKING;
 
 // Clipper: c = z / (|z|^p + 1)^(1/p) around a small bias.
 constexpr double clipperBias = 0.002800908393864317;
@@ -149,21 +150,21 @@ public:
     CreamModel() noexcept = default;
 
     /** Designs the fixed filters for a rate, then re-evaluates the knob. */
-    void prepare(double sampleRate) noexcept;
+    void prepare(double sampleRate) noexcept VELQ_NONBLOCKING;
 
     /** Sets the drive in dB (0 to 18); re-evaluates only when it changed. */
-    void setKnob(double knobDb) noexcept;
+    void setKnob(double knobDb) noexcept VELQ_NONBLOCKING;
 
     /** Re-evaluates everything that depends on the knob. */
-    void applyKnob() noexcept;
+    void applyKnob() noexcept VELQ_NONBLOCKING;
 
-    double process(double x) noexcept;
+    double process(double x) noexcept VELQ_NONBLOCKING;
 
     /** Clears the four filter states; coefficients stay. */
-    void reset() noexcept;
+    void reset() noexcept VELQ_NONBLOCKING;
 
     /** The largest magnitude of any filter state (0 at rest). */
-    double largestState() const noexcept;
+    double largestState() const noexcept VELQ_NONBLOCKING;
 
     double getKnob() const noexcept { return knob; }
     double getDrive() const noexcept { return drive; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
 #include "dsp/filters/TdfBiquad.h"
 #include "dsp/saturation/grit/GritControl.h"
 #include "dsp/saturation/grit/GritLabModel.h"
@@ -15,26 +16,26 @@ class GritCharacter
 {
 public:
     /** Designs both vintage shelves, the lab sections and the legacy filters for a rate. */
-    void designFilters(double sampleRate, bool vintageOn) noexcept;
+    void designFilters(double sampleRate, bool vintageOn) noexcept VELQ_NONBLOCKING;
 
     /** Control-rate update from the normalised drive; returns the auto-gain factor. */
-    double updateControl(float normalisedDrive) noexcept;
+    double updateControl(float normalisedDrive) noexcept VELQ_NONBLOCKING;
 
     /** One sample of one side: the double-precision reference form. */
-    double process(double x, float normalisedDrive, float driveGain) noexcept;
+    double process(double x, float normalisedDrive, float driveGain) noexcept VELQ_NONBLOCKING;
 
     /** Up to controlInterval samples of this side alone in place, with FastMath: the form
         for a side whose other side runs the other character or none. */
     void processFast(double* samples, const double* normalisedDrive, const double* driveGain,
-                     int numSamples) noexcept;
+                     int numSamples) noexcept VELQ_NONBLOCKING;
 
     /** Zeroes the lab sections only; done while the side is inactive. */
-    void clearLabState() noexcept;
+    void clearLabState() noexcept VELQ_NONBLOCKING;
 
-    void reset() noexcept;
+    void reset() noexcept VELQ_NONBLOCKING;
 
     /** The largest magnitude of any filter state of both halves (0 at rest). */
-    double largestState() const noexcept;
+    double largestState() const noexcept VELQ_NONBLOCKING;
 
     /** The largest magnitude of the lab sections' states, which clearLabState zeroes. */
     double largestLabState() const noexcept { return lab.largestState(); }
@@ -45,16 +46,17 @@ public:
     class Pair
     {
     public:
-        Pair(GritCharacter& side0, GritCharacter& side1, LaneSelection selected) noexcept;
+        Pair(GritCharacter& side0, GritCharacter& side1,
+             LaneSelection selected) noexcept VELQ_NONBLOCKING;
         ~Pair();
 
         /** Takes over what updateControl of the sides changed. */
-        void refreshControl() noexcept;
+        void refreshControl() noexcept VELQ_NONBLOCKING;
 
         /** Up to controlInterval samples in place, with the normalised drive and the drive
             gain per sample. */
         void process(Double2* samples, const Double2* normalisedDrive, const Double2* driveGain,
-                     int numSamples) noexcept;
+                     int numSamples) noexcept VELQ_NONBLOCKING;
 
     private:
         std::array<GritCharacter*, 2> sides;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
+
 #include <array>
 
 namespace velq
@@ -9,7 +11,7 @@ namespace gritlab
 {
 /** Knee from the drive in dB to the lab's internal drive: straight up to 1 dB, a cubic
     Hermite bend to (9, 15), then a slope of 1/3 up to (18, 18). */
-double kneeCurve(double driveDb) noexcept;
+double kneeCurve(double driveDb) noexcept VELQ_NONBLOCKING;
 
 /** Drive of the lab model for a knee output, 0.25 steps from 0 to 18. */
 extern const std::array<double, 73> referenceKnob;
@@ -33,7 +35,7 @@ struct GritControl
     double labToneBlend = 0.0; // beta, how much of the vintage shelf the lab branch gets
     double autoGain = 1.0;     // G, compensation of the whole character
 
-    static GritControl forDrive(float normalisedDrive) noexcept;
+    static GritControl forDrive(float normalisedDrive) noexcept VELQ_NONBLOCKING;
 };
 
 } // namespace velq

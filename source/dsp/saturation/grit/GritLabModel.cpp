@@ -370,9 +370,12 @@ void Voice<V>::processRun(const V* in, V* out, int numSamples) noexcept
     sections = local;
 }
 
-template void Voice<double>::process<ExactMath>(const double*, double*, int) noexcept;
-template void Voice<double>::process<FastMath>(const double*, double*, int) noexcept;
-template void Voice<Double2>::process<FastMath>(const Double2*, Double2*, int) noexcept;
+template void Voice<double>::process<ExactMath>(const double*, double*,
+                                                int) noexcept VELQ_NONBLOCKING;
+template void Voice<double>::process<FastMath>(const double*, double*,
+                                               int) noexcept VELQ_NONBLOCKING;
+template void Voice<Double2>::process<FastMath>(const Double2*, Double2*,
+                                                int) noexcept VELQ_NONBLOCKING;
 template struct Voice<double>;
 template struct Voice<Double2>;
 } // namespace gritlab

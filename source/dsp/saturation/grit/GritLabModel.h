@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
 #include "dsp/simd/StereoLanes.h"
 
 #include <array>
@@ -11,7 +12,7 @@ namespace gritlab
 {
 /** Soft limiter of the lab model: sum / (1 + |sum / ceiling|^100)^(1/100), never beyond
     the ceiling and safe from overflow. */
-double softLimit(double sum) noexcept;
+double softLimit(double sum) noexcept VELQ_NONBLOCKING;
 
 /** The limiter's ceiling. */
 constexpr double limiterCeiling = 0.7550595269882115;
@@ -46,15 +47,16 @@ template <typename V> struct Voice
     V inputGain = 1.0;
 
     /** One sample; a lane whose product K x is not finite yields 0. */
-    V process(V x) noexcept;
+    V process(V x) noexcept VELQ_NONBLOCKING;
 
     /** A run of samples from in to out. One side with FastMath puts neighbouring samples
         side by side in a Double2 wherever no filter is in the way. */
     template <typename Math = MathFor<V>>
-    void process(const V* in, V* out, int numSamples) noexcept;
+    void process(const V* in, V* out, int numSamples) noexcept VELQ_NONBLOCKING;
 
 private:
-    template <typename Math> void processRun(const V* in, V* out, int numSamples) noexcept;
+    template <typename Math>
+    void processRun(const V* in, V* out, int numSamples) noexcept VELQ_NONBLOCKING;
 };
 } // namespace gritlab
 
@@ -64,22 +66,22 @@ private:
 class GritLabModel
 {
 public:
-    GritLabModel() noexcept;
+    GritLabModel() noexcept VELQ_NONBLOCKING;
 
     /** Designs the twelve sections for a rate; their states are kept. */
-    void prepare(double sampleRate) noexcept;
+    void prepare(double sampleRate) noexcept VELQ_NONBLOCKING;
 
     /** Lab input gain K (linear) and wet share P, refreshed at control rate. */
-    void setControl(double inputGain, double blend) noexcept;
+    void setControl(double inputGain, double blend) noexcept VELQ_NONBLOCKING;
 
     /** One sample; a non-finite product K x yields 0 and leaves the states untouched. */
-    double process(double x) noexcept;
+    double process(double x) noexcept VELQ_NONBLOCKING;
 
     /** Zeroes every section state. */
-    void reset() noexcept;
+    void reset() noexcept VELQ_NONBLOCKING;
 
     /** The largest magnitude of any section state (0 at rest). */
-    double largestState() const noexcept;
+    double largestState() const noexcept VELQ_NONBLOCKING;
 
     /** The per-sample part, for running both sides together. */
     gritlab::Voice<double>& getVoice() noexcept { return voice; }

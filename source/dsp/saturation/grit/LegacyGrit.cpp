@@ -318,8 +318,8 @@ template <typename T> double LegacyGrit<T>::largestState() const noexcept
 template class LegacyGrit<double>;
 template class LegacyGrit<Double2>;
 template void LegacyGrit<double>::process<FastMath>(const double*, const double*, const double*,
-                                                    double*, int) noexcept;
+                                                    double*, int) noexcept VELQ_NONBLOCKING;
 template void LegacyGrit<Double2>::process<FastMath>(const Double2*, const Double2*, const Double2*,
-                                                     Double2*, int) noexcept;
+                                                     Double2*, int) noexcept VELQ_NONBLOCKING;
 
 } // namespace velq
