@@ -512,7 +512,9 @@ TEST_P(LilvHostBlockLengths, InstantiatesAndRunsBlocksFarLongerThanTheCapLikeNor
     for (auto* instance : {&reference, &velq})
         instance->set("aDrive", 12.0f); // an event for the first chunk
 
-    const auto input = noise(longRun * 3 + 777, 11);
+    // Three long runs, and a shorter last one; one long run in the -O0 sanitizer build, where
+    // the signal path is about a hundred times slower.
+    const auto input = noise(longRun * (VELQ_SANITIZED_BUILD ? 1 : 3) + 777, 11);
     const auto expected = reference.run(input);
     const auto output = velq.run(input, longRun);
     for (int ch = 0; ch < 2; ++ch)
