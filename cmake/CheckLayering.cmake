@@ -3,6 +3,7 @@
 #
 #   source/dsp (with its sub-folders), source/state, source/diagnostics  <-  source/processor
 #     <-  source/presets  <-  source/widgets  <-  source/vu  <-  source/editor
+#     <-  source/lv2 (the LV2 module's entry points)
 #     <-  apps/ (the programs that ship)  <-  tools/, benchmarks/ (scripts, generators)
 #
 # The exceptions are the two ties the design makes on purpose, listed below. (Two more ties
@@ -27,8 +28,9 @@ set(_velq_layer_rank_presets 2)
 set(_velq_layer_rank_widgets 3)
 set(_velq_layer_rank_vu 4)
 set(_velq_layer_rank_editor 5)
-set(_velq_layer_rank_apps 6)
-set(_velq_layer_rank_tools 7)
+set(_velq_layer_rank_lv2 6)
+set(_velq_layer_rank_apps 7)
+set(_velq_layer_rank_tools 8)
 
 # "including file -> included file", both relative to the repository.
 set(_velq_layer_exceptions

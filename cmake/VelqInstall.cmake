@@ -107,6 +107,10 @@ foreach(format LV2 VST3)
     install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:VELQ_${format},JUCE_PLUGIN_ARTEFACT_FILE>>"
         DESTINATION "${VELQ_${format}_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
 endforeach()
+# The factory presets as VST3 preset files, in the system-wide folder VST3 hosts search
+# (<vendor>/<plug-in name>/, as cmake/VelqVst3Presets.cmake writes them).
+install(DIRECTORY "${VELQ_VST3_PRESETS_DIR}/"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/vst3/presets")
 install(PROGRAMS "$<TARGET_FILE:VELQ_Standalone>" DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME velq)
 
 install(FILES "${VELQ_PACKAGING_DIR}/${VELQ_APP_ID}.desktop"

@@ -30,6 +30,8 @@ juce_add_plugin(VELQ
 file(GLOB_RECURSE VELQ_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/source/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/source/*.h")
+# The LV2 entry points belong in the LV2 module alone (cmake/VelqLv2Entry.cmake).
+list(FILTER VELQ_SOURCES EXCLUDE REGEX "/source/lv2/")
 if(APPLE)
     file(GLOB_RECURSE VELQ_MAC_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/source/*.mm")
     list(APPEND VELQ_SOURCES ${VELQ_MAC_SOURCES})

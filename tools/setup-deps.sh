@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12: JUCE and its
 # libraries, velq-cli's audio file and loudness libraries, the test and benchmark
-# frameworks, LV2 host tools (jalv on a JACK dummy server for the end-to-end tests), the
-# programs velq-cli's tests chain it with (sox, ffmpeg and ffprobe, GNU parallel and the
-# rsync it copies files with), clang with its sanitizers and libFuzzer, clang 22 with its
-# RealtimeSanitizer runtime (the real-time checks), patch (JUCE's fixes,
-# cmake/VelqJuce.cmake), the Debian packaging tools and checkers, a JACK server for the
-# Standalone's tests, and the fonts (npm).
+# frameworks, LV2 hosts for the end-to-end tests (jalv on a JACK dummy server, lv2file, and
+# Audacity with its scripting module), the programs velq-cli's tests chain it with (sox,
+# ffmpeg and ffprobe, GNU parallel and the rsync it copies files with), clang with its
+# sanitizers and libFuzzer, clang 22 with its RealtimeSanitizer runtime (the real-time
+# checks), patch (JUCE's fixes, cmake/VelqJuce.cmake), the Debian packaging tools and
+# checkers, a JACK server for the Standalone's tests, and the fonts (npm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +18,7 @@ apt_packages=(
     libcurl4-gnutls-dev libgtk-3-dev libwebkit2gtk-4.0-dev
     googletest libgtest-dev libbenchmark-dev
     libsndfile1-dev libebur128-dev libvorbis-dev
-    lv2-dev liblilv-dev lilv-utils sordi jalv
+    lv2-dev liblilv-dev lilv-utils sordi jalv lv2file audacity
     clang-14 libclang-rt-14-dev llvm-14 clang-22 libclang-rt-22-dev
     xvfb x11-utils x11-apps xdotool
     dpkg-dev help2man librsvg2-bin lintian desktop-file-utils appstream jackd2

@@ -17,10 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,28 +116,53 @@ struct Node
     LilvNode* node;
 };
 
+/** How a host offers block lengths when it instantiates a plug-in. */
+struct HostBlockLengths
+{
+    const char* host;
+    const char* lengthType;        // LV2_ATOM__Int or LV2_ATOM__Long; nullptr: no options
+    uint32_t lengthBytes;          // 4, or 8 as Audacity stores its lengths (in a size_t)
+    int64_t maximum;               // maxBlockLength, and nominalBlockLength as Audacity does
+    bool offersBoundedBlockLength; // lv2file does not
+};
+
+/** jalv, Ardour and Carla: 4-byte atom:Int lengths and the bounded block length. */
+const HostBlockLengths standardHost{"jalv", LV2_ATOM__Int, 4, blockSize, true};
+
 /** An instance of the plug-in with every port connected. */
 class Instance
 {
 public:
-    Instance() : world(sharedWorld())
+    explicit Instance(const HostBlockLengths& host = standardHost, uint32_t longestRun = blockSize)
+        : world(sharedWorld()), runCapacity(longestRun)
     {
         map = {&uris, UridMap::map};
         unmap = {&uris, UridMap::unmap};
-        const LV2_URID intType = UridMap::map(&uris, LV2_ATOM__Int);
         const LV2_URID floatType = UridMap::map(&uris, LV2_ATOM__Float);
-        options = {{LV2_OPTIONS_INSTANCE, 0, UridMap::map(&uris, LV2_BUF_SIZE__maxBlockLength),
-                    sizeof(int32_t), intType, &maxBlock},
-                   {LV2_OPTIONS_INSTANCE, 0, UridMap::map(&uris, LV2_BUF_SIZE__minBlockLength),
-                    sizeof(int32_t), intType, &minBlock},
-                   {LV2_OPTIONS_INSTANCE, 0,
-                    UridMap::map(&uris, "http://lv2plug.in/ns/ext/parameters#sampleRate"),
-                    sizeof(float), floatType, &rateValue},
-                   {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
-        features = {{LV2_URID__map, &map},
-                    {LV2_URID__unmap, &unmap},
-                    {LV2_OPTIONS__options, options.data()},
-                    {LV2_BUF_SIZE__boundedBlockLength, nullptr}};
+        longLengths = {host.maximum, 1, host.maximum};
+        shortLengths = {(int32_t)host.maximum, 1, (int32_t)host.maximum};
+        if (host.lengthType != nullptr)
+        {
+            const LV2_URID lengthType = UridMap::map(&uris, host.lengthType);
+            const char* keys[] = {LV2_BUF_SIZE__maxBlockLength, LV2_BUF_SIZE__minBlockLength,
+                                  LV2_BUF_SIZE__nominalBlockLength};
+            for (size_t i = 0; i < 3; ++i)
+                options.push_back({LV2_OPTIONS_INSTANCE, 0, UridMap::map(&uris, keys[i]),
+                                   host.lengthBytes, lengthType,
+                                   host.lengthBytes == sizeof(int32_t)
+                                       ? (const void*)&shortLengths[i]
+                                       : (const void*)&longLengths[i]});
+            options.push_back(
+                {LV2_OPTIONS_INSTANCE, 0,
+                 UridMap::map(&uris, "http://lv2plug.in/ns/ext/parameters#sampleRate"),
+                 sizeof(float), floatType, &rateValue});
+            options.push_back({LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr});
+        }
+        features = {{LV2_URID__map, &map}, {LV2_URID__unmap, &unmap}};
+        if (!options.empty())
+            features.push_back({LV2_OPTIONS__options, options.data()});
+        if (host.offersBoundedBlockLength)
+            features.push_back({LV2_BUF_SIZE__boundedBlockLength, nullptr});
         for (auto& feature : features)
             featurePointers.push_back(&feature);
         featurePointers.push_back(nullptr);
@@ -161,13 +191,15 @@ public:
     /** Sends patch:Set messages with the next run. */
     void set(const std::string& id, float value) { pending.emplace_back(id, value); }
 
-    /** Runs the input through in blocks; returns the output. */
-    std::vector<std::vector<float>> run(const std::vector<std::vector<float>>& input)
+    /** Runs the input through in blocks of the given length; returns the output. */
+    std::vector<std::vector<float>> run(const std::vector<std::vector<float>>& input,
+                                        uint32_t runLength = blockSize)
     {
+        runLength = std::min(runLength, runCapacity);
         std::vector<std::vector<float>> output(2, std::vector<float>(input[0].size()));
-        for (size_t start = 0; start < input[0].size(); start += blockSize)
+        for (size_t start = 0; start < input[0].size(); start += runLength)
         {
-            const auto n = (uint32_t)std::min<size_t>(blockSize, input[0].size() - start);
+            const auto n = (uint32_t)std::min<size_t>(runLength, input[0].size() - start);
             for (int ch = 0; ch < 2; ++ch)
                 std::memcpy(audioIn[(size_t)ch].data(), input[(size_t)ch].data() + start,
                             n * sizeof(float));
@@ -216,7 +248,7 @@ private:
             if (lilv_port_is_a(world.plugin, port, audioClass.node))
             {
                 auto& buffers = isInput ? audioIn : audioOut;
-                buffers.emplace_back(blockSize, 0.0f);
+                buffers.emplace_back(runCapacity, 0.0f);
                 lilv_instance_connect_port(instance, index, buffers.back().data());
             }
             else if (lilv_port_is_a(world.plugin, port, atomClass.node))
@@ -298,9 +330,11 @@ private:
     }
 
     World& world;
+    uint32_t runCapacity;
     UridMap uris;
     LV2_URID_Unmap unmap{};
-    const int32_t maxBlock = (int32_t)blockSize, minBlock = 1;
+    std::array<int64_t, 3> longLengths{}; // maximum, minimum, nominal
+    std::array<int32_t, 3> shortLengths{};
     const float rateValue = (float)sampleRate;
     std::vector<LV2_Options_Option> options;
     std::vector<LV2_Feature> features;
@@ -470,6 +504,80 @@ TEST_F(LilvHost, FactoryPresetsRestoreTheFactoryTableAndLeaveWorkflowAlone)
         }
     }
     lilv_nodes_free(presets);
+}
+
+namespace
+{
+/** Hosts that offer block lengths otherwise than jalv: Audacity's 8-byte atom:Int at
+    1 048 576 samples, the same as atom:Long, lv2file's without the bounded block length, and
+    a host that offers no options at all. */
+const std::vector<HostBlockLengths> otherHosts{{"Audacity", LV2_ATOM__Int, 8, 1048576, true},
+                                               {"atomLong", LV2_ATOM__Long, 8, 1048576, true},
+                                               {"lv2file", LV2_ATOM__Int, 4, blockSize, false},
+                                               {"noOptions", nullptr, 0, 0, false}};
+
+class LilvHostBlockLengths : public ::testing::TestWithParam<HostBlockLengths>
+{
+};
+
+/** Bytes the process has taken from malloc (0 where a sanitizer's allocator keeps no count). */
+int64_t allocatedBytes()
+{
+    const auto info = mallinfo2();
+    return (int64_t)(info.uordblks + info.hblkhd);
+}
+} // namespace
+
+TEST_P(LilvHostBlockLengths, InstantiatesAndRunsBlocksFarLongerThanTheCapLikeNormalBlocks)
+{
+    constexpr uint32_t longRun = 100000; // over twelve times the longest block VELQ prepares for
+    Instance reference;
+    Instance velq(GetParam(), longRun);
+    ASSERT_TRUE(reference.isValid());
+    ASSERT_TRUE(velq.isValid()) << "no instance with the block lengths " << GetParam().host
+                                << " offers";
+    for (auto* instance : {&reference, &velq})
+        instance->set("aDrive", 12.0f); // an event for the first chunk
+
+    // Three long runs, and a shorter last one; one long run in the -O0 sanitizer build, where
+    // the signal path is about a hundred times slower.
+    const auto input = noise(longRun * (VELQ_SANITIZED_BUILD ? 1 : 3) + 777, 11);
+    const auto expected = reference.run(input);
+    const auto output = velq.run(input, longRun);
+    for (int ch = 0; ch < 2; ++ch)
+        for (size_t i = 0; i < input[0].size(); ++i)
+            ASSERT_NEAR(output[(size_t)ch][i], expected[(size_t)ch][i], 1.0e-6f)
+                << "channel " << ch << ", sample " << i;
+    EXPECT_EQ(velq.latency, reference.latency);
+    for (const auto& parameter : parameterTable)
+        EXPECT_EQ(velq.announced.count(parameter.id), 1u) << parameter.id << " not announced";
+    EXPECT_FLOAT_EQ(velq.announced["aDrive"], 12.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, LilvHostBlockLengths, ::testing::ValuesIn(otherHosts),
+                         [](const auto& testCase) { return std::string(testCase.param.host); });
+
+TEST(LilvHostMemory, AnInstanceAtAudacitysMaximumTakesNoMoreThanOneAtTheCap)
+{
+    Instance first; // what the first instance sets up once (JUCE's message thread and more)
+    ASSERT_TRUE(first.isValid());
+    const auto measure = [](const HostBlockLengths& host)
+    {
+        const auto before = allocatedBytes();
+        auto instance = std::make_unique<Instance>(host);
+        EXPECT_TRUE(instance->isValid()) << host.host;
+        return allocatedBytes() - before;
+    };
+    const auto atCap = measure({"the cap", LV2_ATOM__Int, 4, 8192, true});
+    const auto audacity = measure(otherHosts[0]);
+    if (atCap <= 0)
+        GTEST_SKIP() << "no malloc statistics in this build";
+    std::cout << "bytes allocated by one instance: " << atCap << " at a maximum of 8192, "
+              << audacity << " at Audacity's 1048576" << std::endl;
+    RecordProperty("bytesAtCap", std::to_string(atCap));
+    RecordProperty("bytesAtAudacitysMaximum", std::to_string(audacity));
+    EXPECT_LT((double)audacity, 1.25 * (double)atCap)
+        << "prepared for more than the cap (about 200 MB uncapped)";
 }
 
 TEST(LilvDescription, ChoiceScalePointsCarryTheirItemIndex)

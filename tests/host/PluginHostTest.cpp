@@ -434,3 +434,79 @@ TEST(Lv2FactoryPresets, HostProgramsAreTheFactoryPresetsAndPickLikeVelqsOwnMenu)
                 << facts.id;
     }
 }
+
+namespace
+{
+/** What VELQ's own state says is selected, read from the VST3's component state as JUCE's
+    hosting saves it (the component's state inside "VST3PluginState"). */
+juce::String selectedPresetKey(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation(hostState);
+    const auto wrapper =
+        juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int)hostState.getSize());
+    if (wrapper == nullptr || wrapper->getChildByName("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    component.fromBase64Encoding(wrapper->getChildByName("IComponent")->getAllSubText());
+    const auto state =
+        juce::AudioProcessor::getXmlFromBinary(component.getData(), (int)component.getSize());
+    return state != nullptr ? state->getStringAttribute("selectedPresetKey") : juce::String();
+}
+
+/** Loads a ".vstpreset" as a host does, through the VST3 client's preset interface. */
+bool loadVst3Preset(juce::AudioPluginInstance& instance, const juce::File& file)
+{
+    struct Loader : juce::ExtensionsVisitor
+    {
+        juce::MemoryBlock data;
+        bool loaded = false;
+        void visitVST3Client(const VST3Client& client) override { loaded = client.setPreset(data); }
+    } loader;
+    file.loadFileAsData(loader.data);
+    instance.getExtensions(loader);
+    return loader.loaded;
+}
+} // namespace
+
+// The factory presets as VST3 preset files (tools/vst3), in the folder where hosts look for
+// them (<vendor>/<plug-in name>/ as the plug-in reports them), loaded into the VST3 as a
+// host loads one from its preset list.
+TEST(Vst3FactoryPresets, EveryPresetFilePicksLikeVelqsOwnMenu)
+{
+    HostedPlugin plugin("VST3");
+    ASSERT_NE(plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+    const auto folder =
+        juce::File(bundleLocation("VELQ_HOST_TEST_VST3_PRESETS", VELQ_VST3_PRESETS_DIR))
+            .getChildFile(plugin.description.manufacturerName)
+            .getChildFile(plugin.description.name);
+    const auto files = folder.findChildFiles(juce::File::findFiles, true, "*");
+    EXPECT_EQ(files.size(), (int)velq::hosttest::factoryPresetTable.size())
+        << "one file per factory preset in " << folder.getFullPathName();
+    plugin.prepare();
+
+    juce::AudioBuffer<float> block(2, blockSize);
+    for (const auto& preset : velq::hosttest::factoryPresetTable)
+    {
+        SCOPED_TRACE(preset.name);
+        const auto file = folder.getChildFile(juce::String(preset.name) + ".vstpreset");
+        ASSERT_TRUE(file.existsAsFile()) << file.getFullPathName();
+        for (const auto& facts : velq::hosttest::parameterTable)
+            plugin.set(facts.name, normalised(facts, facts.awayValue));
+        block.clear();
+        plugin.process(block);
+
+        ASSERT_TRUE(loadVst3Preset(instance, file)) << "refused (class ID or format)";
+        block.clear();
+        plugin.process(block);
+        pumpMessages(50);
+        for (const auto& facts : velq::hosttest::parameterTable)
+            EXPECT_NEAR(plugin.parameter(facts.name)->getValue(),
+                        normalised(facts, velq::hosttest::expectedAfterPick(preset, facts)),
+                        1.0e-4f)
+                << facts.id;
+        EXPECT_EQ(selectedPresetKey(instance),
+                  juce::String("factory:") + preset.category + "/" + preset.name);
+    }
+}

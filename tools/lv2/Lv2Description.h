@@ -22,6 +22,16 @@ public:
     /** Declares the plug-in an equaliser (lv2:EQPlugin) so hosts file it under EQ. */
     juce::Result declareEqualiserClass();
 
+    /** VELQ's own entry point (source/lv2) instantiates under whatever block-length features
+        and options a host offers and splits long runs itself, so the options and the bounded
+        block length become optional features, and the description names the longest block
+        VELQ prepares for as the plug-in's maximum block length (Audacity keeps below it). */
+    juce::Result declareHostBlockLengthsOptional(int64_t maximumBlockLength);
+
+    /** Fails unless the ports are numbered as VELQ's entry point expects them
+        (velq::lv2::Lv2Instance): the audio ports first, then the atom input and output. */
+    juce::Result checkPortLayout() const;
+
     /** Drops the maintainer's empty mailbox ("foaf:mbox <>" resolves to the description
         file itself). */
     void dropEmptyMailbox();

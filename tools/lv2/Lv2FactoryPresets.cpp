@@ -1,9 +1,7 @@
 #include "Lv2FactoryPresets.h"
 
-#include "presets/PresetFile.h"
+#include "presets/FactoryPresetState.h"
 #include "presets/VelqPresetManager.h"
-#include "processor/PresetDocument.h"
-#include "processor/ProcessorState.h"
 #include "processor/VelqAudioProcessor.h"
 
 namespace velq::lv2
@@ -24,25 +22,6 @@ juce::String slug(const juce::String& text)
 juce::String bankUriFor(const juce::String& category)
 {
     return pluginUri + "/banks/" + slug(category);
-}
-
-/** The state JUCE's wrapper restores for factory entry index: VELQ's own pick of it on a
-    fresh instance, as a preset document. */
-juce::String stateStringFor(int index)
-{
-    VelqAudioProcessor processor;
-    VelqPresetManager manager(processor.apvts, juce::File());
-    if (!manager.applyPreset(index))
-        return {};
-    auto document = velq::presetfile::createXml(processor.apvts);
-    if (document == nullptr)
-        return {};
-    document->setAttribute(velq::presetdocument::selectedPresetKeyProperty,
-                           manager.getPresetKey(index));
-    jassert(velq::state::isPresetDocument(*document));
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary(*document, state);
-    return state.toBase64Encoding();
 }
 
 juce::String presetEntry(const Lv2FactoryPresets::Preset& preset, bool withState)
@@ -89,7 +68,8 @@ Lv2FactoryPresets Lv2FactoryPresets::fromFactoryTable()
         const auto& info = manager.getPresets().getReference(i);
         result.presets.push_back(
             {pluginUri + "/presets/" + slug(info.category) + "/" + slug(info.name), info.name,
-             bankUriFor(info.category), info.category, stateStringFor(i)});
+             bankUriFor(info.category), info.category,
+             velq::factorypresetstate::stateFor(i).toBase64Encoding()});
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "Lv2Description.h"
 #include "Lv2FactoryPresets.h"
 
+#include "lv2/Lv2BlockLength.h"
 #include "processor/VelqAudioProcessor.h"
 
 #include <iostream>
@@ -36,7 +37,9 @@ int main(int argc, char* argv[])
                                           dspFile.loadFileAsString());
     VelqAudioProcessor processor;
     for (auto result :
-         {description.useRealScalePointValues(processor), description.declareEqualiserClass()})
+         {description.useRealScalePointValues(processor), description.declareEqualiserClass(),
+          description.declareHostBlockLengthsOptional(velq::lv2::maximumPreparedBlockLength),
+          description.checkPortLayout()})
         if (result.failed())
             return fail(result.getErrorMessage());
     description.dropEmptyMailbox();
