@@ -32,4 +32,13 @@ inline CliRun runVelqCli(const juce::StringArray& arguments, int timeoutMs = 120
     command.addArray(arguments);
     return runCommand(command, timeoutMs);
 }
+/** A folder holding the built velq-cli under the name users type, for scripts that call
+    "velq-cli" from their PATH (the build's binary may be a checked twin of another name). */
+inline juce::File folderWithVelqCliAsTyped(const juce::File& parent)
+{
+    const auto folder = parent.getChildFile("velq-cli-on-path");
+    folder.createDirectory();
+    juce::File(VELQ_CLI_PATH).createSymbolicLink(folder.getChildFile("velq-cli"), true);
+    return folder;
+}
 } // namespace velq::test

@@ -54,7 +54,7 @@ TEST(CliManyMachines, TheGuidesParallelRecipeRendersEachFileAsOneMachineAlone)
 
     // The recipe as the guide writes it, studio-a and studio-b being folders here and ":"
     // this machine, two jobs at once on each.
-    const auto cliFolder = juce::File(VELQ_CLI_PATH).getParentDirectory().getFullPathName();
+    const auto cliFolder = velq::test::folderWithVelqCliAsTyped(folder.folder).getFullPathName();
     const auto run = runCommand(
         {"bash", "-c",
          "cd '" + mixes.getFullPathName() + "' && export PATH='" + cliFolder +

@@ -21,9 +21,9 @@ struct Pipeline
 
 Pipeline runPipeline(const ScratchFolder& folder, const juce::String& commands)
 {
-    const auto cli = juce::File(VELQ_CLI_PATH);
+    const auto cliFolder = velq::test::folderWithVelqCliAsTyped(folder.folder);
     const auto script = "cd '" + folder.folder.getFullPathName() + "' && PATH='" +
-                        cli.getParentDirectory().getFullPathName() + "':\"$PATH\" && " + commands +
+                        cliFolder.getFullPathName() + "':\"$PATH\" && " + commands +
                         "; echo \"status ${PIPESTATUS[*]}\"";
     const auto run = runCommand({"bash", "-c", script});
     Pipeline pipeline;
