@@ -20,14 +20,16 @@ juce::String guideRecipe()
 }
 
 /** Stands in for ssh: runs what parallel sends to a machine (its rsync transfers and its
-    jobs) in a folder of that machine's own below $MACHINES, as its home. So the recipe's
-    transfers, returns and clean-up run for real, without a network. */
+    jobs) in a folder of that machine's own below $MACHINES, as its home, with the login
+    shell sshd would set (parallel's remote worker runs the job with $SHELL, which a test
+    runner may not have). So the recipe's transfers, returns and clean-up run for real,
+    without a network. */
 constexpr const char* fakeSsh = R"(#!/bin/bash
 while [[ "$1" == -* ]]; do case "$1" in -l|-p|-o|-i|-S|-F) shift 2;; *) shift;; esac; done
 host="$1"; shift
 [[ "$1" == "--" ]] && shift
 mkdir -p "$MACHINES/$host"
-cd "$MACHINES/$host" && HOME="$MACHINES/$host" exec bash -c "$*"
+cd "$MACHINES/$host" && HOME="$MACHINES/$host" SHELL=/bin/bash exec bash -c "$*"
 )";
 
 TEST(CliManyMachines, TheGuidesParallelRecipeRendersEachFileAsOneMachineAlone)
@@ -75,7 +77,7 @@ TEST(CliManyMachines, TheGuidesParallelRecipeRendersEachFileAsOneMachineAlone)
         ASSERT_EQ(alone.exitCode, 0) << alone.output;
         const auto returned = readSoundFile(mixes.getChildFile(name + ".velq.flac"));
         const auto expected = readSoundFile(folder / "alone.flac");
-        EXPECT_EQ(returned.format, expected.format);
+        EXPECT_EQ(returned.format, expected.format) << run.output;
         EXPECT_GT(returned.numFrames(), 0);
         EXPECT_TRUE(returned.samples == expected.samples);
         EXPECT_TRUE(mixes.getChildFile(name + ".wav").existsAsFile()) << "the original stays";
