@@ -53,7 +53,7 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
       processor(p), presetManager(p.apvts), presetBrowser(presetManager), rack(*this),
       eqModeSwitch(modeText(0), modeText(1)), satModeSwitch(modeText(0), modeText(1)),
       needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}},
-      linkedSides(p.apvts, pointer, undoableEdits), readouts(*this, pointer),
+      pointer(*this), linkedSides(p.apvts, pointer, undoableEdits), readouts(*this, pointer),
       musicalParameterIds(velq::parameterIdsWhere(false)), editHistory(p.apvts, musicalParameterIds)
 {
     rack.setOpaque(true);
