@@ -73,6 +73,7 @@ VelqVuMeter::VelqVuMeter(VelqAudioProcessor& p, int meterChannel,
     : processor(p), channel(meterChannel), nativeNeedle(std::move(platform)),
       watcher(std::make_unique<Watcher>(*this))
 {
+    addAndMakeVisible(backdrop);
 }
 
 VelqVuMeter::~VelqVuMeter()
@@ -96,8 +97,14 @@ juce::Rectangle<int> VelqVuMeter::plateArea(int width, int height)
     return {left, top, juce::jmax(0, right - left), juce::jmax(0, bottom - top)};
 }
 
+void VelqVuMeter::resized()
+{
+    backdrop.setBounds(sweepBox());
+}
+
 void VelqVuMeter::updateLevel()
 {
+    backdrop.update();
     const auto f = velq::vu::vuDeflectionToScaleFraction(readDeflection());
     targetFraction = f;
     if (std::abs(f - shownFraction) < movementThreshold || nativeActive)
@@ -129,6 +136,10 @@ void VelqVuMeter::paint(juce::Graphics& g)
         g.drawImage(staticLayer, 0, 0, getWidth(), getHeight(), 0, 0, staticLayer.getWidth(),
                     staticLayer.getHeight());
     }
+}
+
+void VelqVuMeter::paintOverChildren(juce::Graphics& g)
+{
     if (nativeActive)
         return;
     shownFraction = targetFraction;
