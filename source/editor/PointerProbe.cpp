@@ -15,8 +15,8 @@ DesktopPointerProbe::~DesktopPointerProbe()
 
 void DesktopPointerProbe::follow(const juce::MouseEvent& event)
 {
-    lastScreenPosition = event.eventComponent->localPointToGlobal(event.position);
-    anyEventSeen = true;
+    window = event.eventComponent->getTopLevelComponent();
+    lastPosition = window->getLocalPoint(event.eventComponent, event.position);
 }
 
 juce::uint32 DesktopPointerProbe::nowMs() const
@@ -45,10 +45,10 @@ bool DesktopPointerProbe::isButtonDownOn(const juce::Component& component) const
 bool DesktopPointerProbe::isMouseOver(const juce::Component& component, bool includeChildren) const
 {
     auto* under = componentUnderMouse();
-    if (under == nullptr || !anyEventSeen ||
+    if (under == nullptr || window == nullptr ||
         (under != &component && !(includeChildren && component.isParentOf(under))))
         return false;
-    return under->reallyContains(under->getLocalPoint(nullptr, lastScreenPosition), false);
+    return under->reallyContains(under->getLocalPoint(window, lastPosition), false);
 }
 
 // The framework's own record, kept from the events it handled: no round trip either.
@@ -59,6 +59,6 @@ juce::Component* DesktopPointerProbe::componentUnderMouse() const
 
 juce::Point<float> DesktopPointerProbe::screenPosition() const
 {
-    return lastScreenPosition;
+    return window != nullptr ? window->localPointToGlobal(lastPosition) : juce::Point<float>();
 }
 } // namespace velq::editor

@@ -59,8 +59,11 @@ private:
     }
 
     juce::Component::SafePointer<juce::Component> watched;
-    juce::Point<float> lastScreenPosition;
-    bool anyEventSeen = false;
+    // Kept in the coordinates of the window's top component rather than the screen's: an
+    // embedded window learns where it lies on the screen only now and then (on X11 when the
+    // pointer enters it), and the window is where the event and the check meet.
+    juce::Component::SafePointer<juce::Component> window;
+    juce::Point<float> lastPosition;
 };
 
 /** Forwards to the probe in use, the desktop's unless another was put in: lets a test or
