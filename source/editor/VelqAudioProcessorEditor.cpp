@@ -547,7 +547,6 @@ void VelqAudioProcessorEditor::timerCallback()
     readouts.tick();
     repaintAfterModalCloses();
     followSelectedPresetKey();
-    embeddedSizeHints.keepPublished();
 }
 
 void VelqAudioProcessorEditor::followSelectedPresetKey()
