@@ -83,13 +83,14 @@ TEST(EditorReadoutsOnScreen, DISABLED_EveryReadoutAndHelpShowsAndGoesWithThePoin
         rackKnob("L/M output", 513, 530, 106),   rackKnob("R/S output", 709, 530, 106)};
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        SCOPED_TRACE(knobs[i].name);
-        move(at(knobs[i].pointer)); // straight from the last knob: its readout goes at once
-        EXPECT_TRUE(shows(knobs[i])) << "no value readout";
-        if (i > 0)
-        {
-            EXPECT_TRUE(gone(knobs[i - 1])) << "the last knob's readout stayed";
-        }
+        // Straight from the last knob: its readout goes at once, this one's after a rest.
+        move(at(knobs[i].pointer));
+        EXPECT_TRUE(waitForScreen(
+            [&](const ScreenDump& d) {
+                return bubbleAt(d, at(knobs[i].bubble)) &&
+                       (i == 0 || !bubbleAt(d, at(knobs[i - 1].bubble)));
+            }))
+            << knobs[i].name << ": no value readout, or the last knob's stayed";
     }
     const juce::Point<int> bareCanvas{856, 8}; // beside the top bar: no readout, no help
     move(at(bareCanvas));
