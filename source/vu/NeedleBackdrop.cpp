@@ -20,6 +20,26 @@ NeedleBackdrop::NeedleBackdrop()
 
 namespace
 {
+/** The same picture without its alpha channel when every pixel is opaque, so that drawing
+    it back is a copy rather than a blend of each pixel; otherwise the picture itself. */
+juce::Image withoutAlphaIfOpaque(const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (reinterpret_cast<const juce::PixelARGB*>(pixels.getPixelPointer(x, y))
+                    ->getAlpha() != 0xFF)
+                return image;
+    juce::Image opaque(juce::Image::RGB, image.getWidth(), image.getHeight(), false,
+                       juce::SoftwareImageType());
+    const juce::Image::BitmapData out(opaque, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            reinterpret_cast<juce::PixelRGB*>(out.getPixelPointer(x, y))
+                ->set(*reinterpret_cast<const juce::PixelARGB*>(pixels.getPixelPointer(x, y)));
+    return opaque;
+}
+
 /** Where a component may draw: all of it, except that a meter draws only its plate. */
 juce::Rectangle<int> drawnArea(const juce::Component& c)
 {
@@ -110,10 +130,14 @@ void NeedleBackdrop::paint(juce::Graphics& g)
     }
     if (const auto now = placement(); !copy.isValid() || !(copyPlacement == now))
     {
-        copy = juce::Image(juce::Image::ARGB, getWidth(), getHeight(), true,
-                           juce::SoftwareImageType());
-        juce::Graphics render(copy);
-        paintBeneath(render);
+        // Rendered as the window renders it, on cleared ARGB pixels.
+        juce::Image rendered(juce::Image::ARGB, getWidth(), getHeight(), true,
+                             juce::SoftwareImageType());
+        {
+            juce::Graphics render(rendered);
+            paintBeneath(render);
+        }
+        copy = withoutAlphaIfOpaque(rendered);
         copyPlacement = now;
     }
     g.setOpacity(1.0f);

@@ -101,7 +101,8 @@ TEST_F(NeedleBackdropTest, StandsInPixelForPixelWhereTheWindowMapsUnitsToPixels)
         right.deflection = r;
         frame();
         const auto standIn = render(panel.getLocalBounds());
-        ASSERT_TRUE(left.getNeedleBackdrop().getCopy().isValid());
+        // An opaque panel gives a copy without alpha: drawn back pixel for pixel, no blending.
+        ASSERT_EQ(left.getNeedleBackdrop().getCopy().getFormat(), juce::Image::RGB);
         EXPECT_EQ(differingPixels(standIn, renderWithoutStandIns(panel.getLocalBounds())), 0)
             << "deflections " << l << ", " << r;
     }
