@@ -130,6 +130,11 @@ void VelqVuMeter::paint(juce::Graphics& g)
     if (!faceCacheMatches(pixelWidth, pixelHeight, s))
         rebuildStaticLayer(s);
 
+    // Where the backdrop stands in, pixels map one for one and the face is transparent
+    // outside its plate: repaints of the other meter's needle that cross this meter's
+    // margin then draw nothing here instead of blending empty pixels.
+    if (backdrop.isOpaque() && !g.reduceClipRegion(plateArea(getWidth(), getHeight())))
+        return;
     if (staticLayer.isValid())
     {
         g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
