@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace velq::editor
 {
 /** The size limits of an editor that an LV2 host embeds in a window of its own on X11.
@@ -19,16 +21,18 @@ public:
                             bool isEmbeddedByAnLv2Host);
     ~EmbeddedWindowSizeHints() override;
 
-    /** Writes the hints now (also done after every change of the window). */
+    /** Writes the hints now (also done after every change of the window, and whenever the
+        window's hints lost the limits: JUCE replaces them with the bare size whenever it
+        places the window itself, and not every such time reaches the editor as a move or a
+        resize, the window opening and the first paint after a pause among them). */
     void publish();
 
-    /** Writes them again whenever the window's hints have lost the limits. JUCE replaces the
-        hints with the bare size whenever it places the window itself, and not every such
-        time reaches the editor as a move or a resize (opening the window among them). Called
-        from the editor's timer; looks at the window a few times a second. */
-    void keepPublished();
-
 private:
+    /** Told by the X server whenever the window's hints change, on a connection and a thread
+        of its own, it reads them there and asks the message thread to write them again when
+        they have lost the limits: the editor never waits on the server for this. */
+    class HintsWatch;
+
     /** JUCE rewrites the hints whenever it moves or resizes the window itself, which comes
         after the editor's own resize: so the window is watched, not only the editor. */
     struct WindowWatcher : juce::ComponentListener
@@ -44,12 +48,15 @@ private:
     void componentPeerChanged() override;
     void componentVisibilityChanged() override {}
     void watchWindow();
+    void watchHints();
 
     juce::Component& editor;
     const juce::ComponentBoundsConstrainer& limits;
     const bool enabled;
     WindowWatcher windowWatcher{*this};
     juce::Component::SafePointer<juce::Component> watchedWindow;
-    int ticksUntilCheck = 0;
+    std::unique_ptr<HintsWatch> hintsWatch;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(EmbeddedWindowSizeHints)
 };
 } // namespace velq::editor

@@ -2,6 +2,23 @@
 
 namespace velq::editor
 {
+DesktopPointerProbe::DesktopPointerProbe(juce::Component& component) : watched(&component)
+{
+    component.addMouseListener(this, true);
+}
+
+DesktopPointerProbe::~DesktopPointerProbe()
+{
+    if (watched != nullptr)
+        watched->removeMouseListener(this);
+}
+
+void DesktopPointerProbe::follow(const juce::MouseEvent& event)
+{
+    window = event.eventComponent->getTopLevelComponent();
+    lastPosition = window->getLocalPoint(event.eventComponent, event.position);
+}
+
 juce::uint32 DesktopPointerProbe::nowMs() const
 {
     return juce::Time::getMillisecondCounter();
@@ -24,11 +41,17 @@ bool DesktopPointerProbe::isButtonDownOn(const juce::Component& component) const
     return component.isMouseButtonDown();
 }
 
+// As juce::Component::isMouseOver, with the last event's position in place of the live one.
 bool DesktopPointerProbe::isMouseOver(const juce::Component& component, bool includeChildren) const
 {
-    return component.isMouseOver(includeChildren);
+    auto* under = componentUnderMouse();
+    if (under == nullptr || window == nullptr ||
+        (under != &component && !(includeChildren && component.isParentOf(under))))
+        return false;
+    return under->reallyContains(under->getLocalPoint(window, lastPosition), false);
 }
 
+// The framework's own record, kept from the events it handled: no round trip either.
 juce::Component* DesktopPointerProbe::componentUnderMouse() const
 {
     return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
@@ -36,6 +59,6 @@ juce::Component* DesktopPointerProbe::componentUnderMouse() const
 
 juce::Point<float> DesktopPointerProbe::screenPosition() const
 {
-    return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    return window != nullptr ? window->localPointToGlobal(lastPosition) : juce::Point<float>();
 }
 } // namespace velq::editor

@@ -24,10 +24,18 @@ public:
     virtual juce::Point<float> screenPosition() const = 0;
 };
 
-/** The real mouse and keyboard, as the framework last saw them. */
-class DesktopPointerProbe final : public PointerProbe
+/** The real mouse and keyboard, as the last events over a component and its children left
+    them. Nothing here asks the window system: on X11 asking where the pointer is takes a
+    round trip to the server, which waits behind whatever the server is drawing, and the
+    editor's timer asks every tick. The pointer cannot move over the window without the
+    window being told, so the last event's position is the answer such a round trip would
+    give, one message-loop turn late at most. */
+class DesktopPointerProbe final : public PointerProbe, private juce::MouseListener
 {
 public:
+    explicit DesktopPointerProbe(juce::Component& watched);
+    ~DesktopPointerProbe() override;
+
     juce::uint32 nowMs() const override;
     bool isControlDown() const override;
     bool isAnyButtonDown() const override;
@@ -35,6 +43,27 @@ public:
     bool isMouseOver(const juce::Component&, bool includeChildren) const override;
     juce::Component* componentUnderMouse() const override;
     juce::Point<float> screenPosition() const override;
+
+private:
+    void follow(const juce::MouseEvent&);
+    void mouseMove(const juce::MouseEvent& e) override { follow(e); }
+    void mouseEnter(const juce::MouseEvent& e) override { follow(e); }
+    void mouseExit(const juce::MouseEvent& e) override { follow(e); }
+    void mouseDown(const juce::MouseEvent& e) override { follow(e); }
+    void mouseDrag(const juce::MouseEvent& e) override { follow(e); }
+    void mouseUp(const juce::MouseEvent& e) override { follow(e); }
+    void mouseDoubleClick(const juce::MouseEvent& e) override { follow(e); }
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails&) override
+    {
+        follow(e);
+    }
+
+    juce::Component::SafePointer<juce::Component> watched;
+    // Kept in the coordinates of the window's top component rather than the screen's: an
+    // embedded window learns where it lies on the screen only now and then (on X11 when the
+    // pointer enters it), and the window is where the event and the check meet.
+    juce::Component::SafePointer<juce::Component> window;
+    juce::Point<float> lastPosition;
 };
 
 /** Forwards to the probe in use, the desktop's unless another was put in: lets a test or
@@ -42,9 +71,17 @@ public:
 class SwitchablePointerProbe final : public PointerProbe
 {
 public:
+    /** The desktop's probe follows the events over this component and its children. */
+    explicit SwitchablePointerProbe(juce::Component& watchedComponent)
+        : watched(watchedComponent), inner(std::make_unique<DesktopPointerProbe>(watched))
+    {
+    }
+
     void use(std::unique_ptr<PointerProbe> probe)
     {
-        inner = probe != nullptr ? std::move(probe) : std::make_unique<DesktopPointerProbe>();
+        inner.reset();
+        inner =
+            probe != nullptr ? std::move(probe) : std::make_unique<DesktopPointerProbe>(watched);
     }
 
     juce::uint32 nowMs() const override { return inner->nowMs(); }
@@ -62,6 +99,7 @@ public:
     juce::Point<float> screenPosition() const override { return inner->screenPosition(); }
 
 private:
-    std::unique_ptr<PointerProbe> inner = std::make_unique<DesktopPointerProbe>();
+    juce::Component& watched;
+    std::unique_ptr<PointerProbe> inner;
 };
 } // namespace velq::editor

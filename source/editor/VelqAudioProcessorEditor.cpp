@@ -22,6 +22,8 @@ using velq::editor::sideKnobs;
 namespace
 {
 constexpr int editorTimerMs = 16;
+// Looked at on every tick: made once, not from the text each time.
+const juce::Identifier presetKeyOfTheHost{"selectedPresetKey"};
 
 constexpr float productNameSize = 26.0f;
 
@@ -53,8 +55,10 @@ VelqAudioProcessorEditor::VelqAudioProcessorEditor(VelqAudioProcessor& p)
       processor(p), presetManager(p.apvts), presetBrowser(presetManager), rack(*this),
       eqModeSwitch(modeText(0), modeText(1)), satModeSwitch(modeText(0), modeText(1)),
       needleClock(std::make_unique<velq::vu::NeedleClock>()), vuMeters{{{p, 0}, {p, 1}}},
-      linkedSides(p.apvts, pointer, undoableEdits), readouts(*this, pointer),
-      musicalParameterIds(velq::parameterIdsWhere(false)), editHistory(p.apvts, musicalParameterIds)
+      pointer(*this), linkedSides(p.apvts, pointer, undoableEdits), readouts(*this, pointer),
+      musicalParameterIds(velq::parameterIdsWhere(false)),
+      editHistory(p.apvts, musicalParameterIds),
+      sideASatType(p.apvts.getRawParameterValue(velq::ids::side(0, velq::ids::satType)))
 {
     rack.setOpaque(true);
     aboutPanel.setMouseCursor(juce::MouseCursor::NormalCursor);
@@ -517,9 +521,7 @@ void VelqAudioProcessorEditor::toggleSaturationType()
 
 bool VelqAudioProcessorEditor::isSaturationGrit() const
 {
-    const auto* sideA =
-        processor.apvts.getRawParameterValue(velq::ids::side(0, velq::ids::satType));
-    return sideA != nullptr && sideA->load() > 0.5f;
+    return sideASatType != nullptr && sideASatType->load() > 0.5f;
 }
 
 void VelqAudioProcessorEditor::onDisplayFrame()
@@ -545,12 +547,11 @@ void VelqAudioProcessorEditor::timerCallback()
     readouts.tick();
     repaintAfterModalCloses();
     followSelectedPresetKey();
-    embeddedSizeHints.keepPublished();
 }
 
 void VelqAudioProcessorEditor::followSelectedPresetKey()
 {
-    const auto key = processor.apvts.state.getProperty("selectedPresetKey").toString();
+    const auto key = processor.apvts.state.getProperty(presetKeyOfTheHost).toString();
     if (key != presetBrowser.getSelectedPresetKey())
         presetBrowser.restoreSelection();
 }

@@ -295,6 +295,8 @@ private:
     // Holds pendingEditStart, editPending, restoringEdit, undoStack and redoStack.
     velq::editor::EditHistory editHistory;
     bool mirrorSuppressedBeforeRestore = false;
+    // Side "a"'s saturation type, which the timer reads every tick.
+    const std::atomic<float>* sideASatType;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelqAudioProcessorEditor)
 };

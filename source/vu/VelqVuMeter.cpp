@@ -73,6 +73,7 @@ VelqVuMeter::VelqVuMeter(VelqAudioProcessor& p, int meterChannel,
     : processor(p), channel(meterChannel), nativeNeedle(std::move(platform)),
       watcher(std::make_unique<Watcher>(*this))
 {
+    addAndMakeVisible(backdrop);
 }
 
 VelqVuMeter::~VelqVuMeter()
@@ -96,8 +97,14 @@ juce::Rectangle<int> VelqVuMeter::plateArea(int width, int height)
     return {left, top, juce::jmax(0, right - left), juce::jmax(0, bottom - top)};
 }
 
+void VelqVuMeter::resized()
+{
+    backdrop.setBounds(sweepBox());
+}
+
 void VelqVuMeter::updateLevel()
 {
+    backdrop.update();
     const auto f = velq::vu::vuDeflectionToScaleFraction(readDeflection());
     targetFraction = f;
     if (std::abs(f - shownFraction) < movementThreshold || nativeActive)
@@ -123,12 +130,21 @@ void VelqVuMeter::paint(juce::Graphics& g)
     if (!faceCacheMatches(pixelWidth, pixelHeight, s))
         rebuildStaticLayer(s);
 
+    // Where the backdrop stands in, pixels map one for one and the face is transparent
+    // outside its plate: repaints of the other meter's needle that cross this meter's
+    // margin then draw nothing here instead of blending empty pixels.
+    if (backdrop.isOpaque() && !g.reduceClipRegion(plateArea(getWidth(), getHeight())))
+        return;
     if (staticLayer.isValid())
     {
         g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
         g.drawImage(staticLayer, 0, 0, getWidth(), getHeight(), 0, 0, staticLayer.getWidth(),
                     staticLayer.getHeight());
     }
+}
+
+void VelqVuMeter::paintOverChildren(juce::Graphics& g)
+{
     if (nativeActive)
         return;
     shownFraction = targetFraction;

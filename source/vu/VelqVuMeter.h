@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NativeNeedle.h"
+#include "NeedleBackdrop.h"
 #include "VuDialGeometry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,8 +9,10 @@
 class VelqAudioProcessor;
 
 /** One analogue-style VU meter: a cached face and a needle that follows a processor meter
-    channel. The needle is painted, unless the platform's compositing layer can show it
-    (then only the face is painted and the layer moves the needle at display rate). */
+    channel. The needle is painted over the meter's children, unless the platform's
+    compositing layer can show it (then only the face is painted and the layer moves the
+    needle at display rate). An opaque backdrop over the needle's sweep keeps a needle frame
+    from repainting the face and what lies beneath the meter (NeedleBackdrop). */
 class VelqVuMeter : public juce::Component
 {
 public:
@@ -20,7 +23,10 @@ public:
 
     /** Reads the channel's level once per display frame and repaints the needle if it moved. */
     void updateLevel();
+    /** The face; the needle goes over the backdrop, in paintOverChildren. */
     void paint(juce::Graphics&) override;
+    void paintOverChildren(juce::Graphics&) override;
+    void resized() override;
 
     /** Repaints only the area a needle at this scale position covers. */
     virtual void repaintNeedleAt(float fraction);
@@ -37,6 +43,7 @@ public:
     float getTargetFraction() const noexcept { return targetFraction; }
     float getShownFraction() const noexcept { return shownFraction; }
     const juce::Image& getFaceCache() const noexcept { return staticLayer; }
+    velq::vu::NeedleBackdrop& getNeedleBackdrop() noexcept { return backdrop; }
 
     /** The area of the plate, which is all a meter paints (the rest is transparent margin). */
     static juce::Rectangle<int> plateArea(int width, int height);
@@ -68,6 +75,7 @@ private:
     float staticLayerScale = 0.0f;
     velq::vu::NeedleClock* needleClock = nullptr;
     velq::vu::NativeNeedle nativeNeedle;
+    velq::vu::NeedleBackdrop backdrop;
     bool nativeActive = false;
     bool bypassed = false;
     std::unique_ptr<Watcher> watcher;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 
 // The LV2 with its editor in jalv.gtk3, the reference LV2 host, on a JACK dummy server under
@@ -191,6 +192,13 @@ public:
         click(origin + designArea.getCentre()); // jalv shows the editor at its design size
     }
 
+    /** Moves the pointer to a point of the design canvas, or off the window with none. */
+    void pointAt(std::optional<juce::Point<int>> canvasPoint = std::nullopt) const
+    {
+        const auto p = canvasPoint ? origin + *canvasPoint : juce::Point<int>(1599, 1199);
+        shell("xdotool mousemove " + juce::String(p.x) + " " + juce::String(p.y));
+    }
+
     /** Picks from jalv's own Presets menu with the keyboard once it is open: the menu holds
         "Save Preset...", "Delete Current Preset...", then the banks in alphabetical order
         ("General", "Master", "Saturation"), each a submenu. */
@@ -307,7 +315,52 @@ void checkBypassClickAndAPresetFromJalvsMenu()
         EXPECT_EQ(session.lastAnnouncedValue("aDrive").getFloatValue(), 0.0f);
     }
 }
+
+/** Whether the editor shows the readout bubble (its dark fill) around a canvas point, checked
+    until it does or a few seconds passed. */
+bool bubbleShowsAt(const JalvSession& session, juce::Point<int> p, bool wanted)
+{
+    const auto isBubble = [&](const juce::Image& image)
+    {
+        for (int dx = -7; dx <= 7; ++dx)
+            if (image.getPixelAt(p.x + dx, p.y).getBrightness() > 0.15f)
+                return false;
+        return true;
+    };
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        if (isBubble(session.captureEditor()) == wanted)
+            return true;
+        juce::Thread::sleep(250);
+    }
+    return false;
+}
+
+// The editor is embedded in jalv's window (XEmbed): the pointer entering and leaving reaches
+// it through the host's window, and the hover checks take it from there.
+void checkReadoutAndHelpFollowThePointer()
+{
+    JalvHome home;
+    JalvSession session(home.folder);
+    ASSERT_TRUE(session.waitForEditor()) << "no VELQ editor in jalv";
+    const juce::Point<int> drive{541, 551}, driveBubble{541, 443};
+    const juce::Point<int> eqLink{270, 96}, eqLinkBubble{270, 50};
+    session.pointAt(drive);
+    EXPECT_TRUE(bubbleShowsAt(session, driveBubble, true)) << "no value readout on the drive";
+    session.pointAt(); // off the window
+    EXPECT_TRUE(bubbleShowsAt(session, driveBubble, false)) << "the readout stayed";
+    session.pointAt(eqLink);
+    EXPECT_TRUE(bubbleShowsAt(session, eqLinkBubble, true)) << "no help on the EQ link";
+    session.pointAt();
+    EXPECT_TRUE(bubbleShowsAt(session, eqLinkBubble, false)) << "the help stayed";
+}
 } // namespace jalv_editor_test
+
+// Needs a window system; JalvEditor below runs it under a virtual X server.
+TEST(JalvEditorOnScreen, DISABLED_ReadoutAndHelpFollowThePointer)
+{
+    jalv_editor_test::checkReadoutAndHelpFollowThePointer();
+}
 
 // Needs a window system; JalvEditor below runs it under a virtual X server.
 TEST(JalvEditorOnScreen, DISABLED_BypassClickAndAPresetFromJalvsMenu)
@@ -325,6 +378,6 @@ TEST(JalvEditor, UnderXvfbOnAJackDummyServer)
             GTEST_SKIP() << program << " is not installed (tools/setup-deps.sh installs it)";
     if (const auto why = velq::test::whyNoVirtualDisplay({"xdotool"}); why.isNotEmpty())
         GTEST_SKIP() << why;
-    const auto run = velq::test::runOnVirtualDisplay("JalvEditorOnScreen.*", 240000);
-    EXPECT_TRUE(velq::test::passedTests(run, 1)) << run.output;
+    const auto run = velq::test::runOnVirtualDisplay("JalvEditorOnScreen.*", 280000);
+    EXPECT_TRUE(velq::test::passedTests(run, 2)) << run.output;
 }

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "editor/EditorSize.h"
+#include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +157,72 @@ TEST_F(AboutPanelTest, ClickRules)
     const auto edge = panel->cardBounds().getBottomRight().toFloat(); // right/bottom excluded
     panel->mouseDown(mouseEventOn(*panel, edge, edge));
     EXPECT_FALSE(panel->isVisible());
+}
+
+namespace
+{
+/** Plays two tones long enough for the needles to settle (offline they then hold). */
+void moveNeedles(VelqAudioProcessor& processor, float left, float right)
+{
+    constexpr int blockSize = 512;
+    constexpr double rate = 48000.0;
+    processor.prepareToPlay(rate, blockSize);
+    processor.setNonRealtime(true);
+    juce::AudioBuffer<float> block(2, blockSize);
+    juce::MidiBuffer midi;
+    for (int sample = 0; sample < (int)rate / 2; sample += blockSize)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto s = (float)std::sin(0.057 * (sample + i));
+            block.setSample(0, i, left * s);
+            block.setSample(1, i, right * s);
+        }
+        processor.processBlock(block, midi);
+    }
+}
+
+/** The editor's picture with both needle backdrops on a window of one pixel per unit, or
+    off screen as before. */
+juce::Image editorPicture(VelqAudioProcessorEditor& editor, bool standIns)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        editor.getVuMeter(ch).getNeedleBackdrop().windowPixelScale =
+            [standIns]() -> std::optional<float>
+        {
+            if (standIns)
+                return 1.0f;
+            return std::nullopt;
+        };
+    editor.onDisplayFrame();
+    return editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
+}
+} // namespace
+
+// The backdrops keep a needle frame from repainting the rack and the faces; the editor must
+// look the same to the pixel, bypassed or not, with the bubble over a meter or not.
+TEST(RackComponent, NeedleBackdropsKeepThePictureToThePixel)
+{
+    velq::test::EditorFixture fixture;
+    auto& editor = fixture.open();
+    moveNeedles(fixture.processor, 0.12f, 0.3f);
+    const auto differs = [&]
+    {
+        const auto standIn = editorPicture(editor, true);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE(editor.getVuMeter(ch).getNeedleBackdrop().isOpaque());
+        return velq::test::differingPixels(standIn, editorPicture(editor, false)) != 0;
+    };
+    editor.onDisplayFrame();
+    ASSERT_GT(editor.getVuMeter(1).getTargetFraction(), 0.1f) << "the needles did not move";
+    EXPECT_FALSE(differs());
+    fixture.setParameter("bypass", 1.0f);
+    EXPECT_FALSE(differs()) << "bypassed";
+    editor.showHoverReadoutFor(editor.getSide(0).drive);
+    EXPECT_FALSE(differs()) << "with the bubble";
+
+    editor.setSize(1298, velq::editor::size::heightForWidth(1298));
+    editorPicture(editor, true);
+    EXPECT_FALSE(editor.getVuMeter(0).getNeedleBackdrop().isOpaque())
+        << "a scaled rack paints itself";
 }

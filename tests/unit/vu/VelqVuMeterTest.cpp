@@ -60,7 +60,7 @@ struct VuMeterTest : ::testing::Test
                           true);
         juce::Graphics g(image);
         g.addTransform(juce::AffineTransform::scale(pixelScale));
-        meter.paint(g);
+        meter.paintEntireComponent(g, true);
         return image;
     }
 
