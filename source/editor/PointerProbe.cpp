@@ -41,14 +41,17 @@ bool DesktopPointerProbe::isButtonDownOn(const juce::Component& component) const
     return component.isMouseButtonDown();
 }
 
-// As juce::Component::isMouseOver, with the last event's position in place of the live one.
+// As juce::Component::isMouseOver, with the last event's position in place of the live one,
+// and the hit found among the window's components only: reallyContains would also ask the
+// window's peer, which on X11 costs two round trips to the server for each control tested.
 bool DesktopPointerProbe::isMouseOver(const juce::Component& component, bool includeChildren) const
 {
     auto* under = componentUnderMouse();
     if (under == nullptr || window == nullptr ||
         (under != &component && !(includeChildren && component.isParentOf(under))))
         return false;
-    return under->reallyContains(under->getLocalPoint(window, lastPosition), false);
+    auto* hit = window->getComponentAt(lastPosition);
+    return hit == under;
 }
 
 // The framework's own record, kept from the events it handled: no round trip either.
