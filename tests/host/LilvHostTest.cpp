@@ -126,6 +126,13 @@ struct HostBlockLengths
     bool offersBoundedBlockLength; // lv2file does not
 };
 
+// Named by the host in test listings (the bytes gtest prints otherwise hold pointers, which
+// made the discovered test names differ from build to build).
+void PrintTo(const HostBlockLengths& lengths, std::ostream* out)
+{
+    *out << lengths.host;
+}
+
 /** jalv, Ardour and Carla: 4-byte atom:Int lengths and the bounded block length. */
 const HostBlockLengths standardHost{"jalv", LV2_ATOM__Int, 4, blockSize, true};
 
