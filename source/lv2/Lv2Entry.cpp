@@ -123,6 +123,14 @@ LV2UI_Handle instantiateUi(const LV2UI_Descriptor*, const char* pluginUri, const
         return nullptr;
     }
 }
+
+/** activate or deactivate, passed on to JUCE's instance inside VELQ's. */
+template <void (*LV2_Descriptor::*step)(LV2_Handle)> void forwardToJuce(LV2_Handle handle)
+{
+    const auto& juce = juceDescriptor();
+    if (juce.*step != nullptr)
+        (juce.*step)(instanceOf(handle).getJuceInstance());
+}
 } // namespace
 } // namespace velq::lv2
 
@@ -137,20 +145,10 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
         copy.instantiate = instantiate;
         copy.connect_port = [](LV2_Handle handle, uint32_t port, void* data)
         { instanceOf(handle).connect(port, data); };
-        copy.activate = [](LV2_Handle handle)
-        {
-            const auto& juce = juceDescriptor();
-            if (juce.activate != nullptr)
-                juce.activate(instanceOf(handle).getJuceInstance());
-        };
+        copy.activate = forwardToJuce<&LV2_Descriptor::activate>;
         copy.run = [](LV2_Handle handle, uint32_t numSamples)
         { instanceOf(handle).run(numSamples); };
-        copy.deactivate = [](LV2_Handle handle)
-        {
-            const auto& juce = juceDescriptor();
-            if (juce.deactivate != nullptr)
-                juce.deactivate(instanceOf(handle).getJuceInstance());
-        };
+        copy.deactivate = forwardToJuce<&LV2_Descriptor::deactivate>;
         copy.cleanup = [](LV2_Handle handle) { delete &instanceOf(handle); };
         copy.extension_data = extensionData;
         return copy;

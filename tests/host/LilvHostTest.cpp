@@ -4,6 +4,7 @@
 // announcements, its factory presets restored, and its description read.
 #include "FactoryPresetTable.h"
 #include "support/AudioCallbackScope.h"
+#include "support/UridMap.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -40,24 +41,7 @@ const std::string pluginUri = VELQ_LV2_URI;
 const std::string parameterPrefix = pluginUri + ":";
 constexpr const char* lv2CoreBundle = "/usr/lib/lv2/core.lv2/";
 
-struct UridMap
-{
-    std::vector<std::string> uris;
-    static LV2_URID map(LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto& self = *static_cast<UridMap*>(handle);
-        for (size_t i = 0; i < self.uris.size(); ++i)
-            if (self.uris[i] == uri)
-                return (LV2_URID)(i + 1);
-        self.uris.emplace_back(uri);
-        return (LV2_URID)self.uris.size();
-    }
-    static const char* unmap(LV2_URID_Unmap_Handle handle, LV2_URID urid)
-    {
-        auto& self = *static_cast<UridMap*>(handle);
-        return urid >= 1 && urid <= self.uris.size() ? self.uris[urid - 1].c_str() : nullptr;
-    }
-};
+using velq::test::UridMap;
 
 /** The folder searched for the plug-in: this build's LV2 folder, or the one that
     VELQ_LILV_TEST_LV2_DIR names (the package test's unpacked lib/lv2). */

@@ -163,6 +163,35 @@ std::optional<ScreenDump> waitForScreen(Condition condition, int timeoutMs = ste
     return std::nullopt;
 }
 
+/** The Standalone with a home folder of its own (fresh settings), for the tests that drive
+    its editor; stopped, and its home removed, at the end. */
+struct StandaloneOnScreen
+{
+    juce::File home = juce::File::createTempFile("home");
+    juce::ChildProcess app;
+
+    ~StandaloneOnScreen()
+    {
+        app.kill();
+        home.deleteRecursively();
+    }
+
+    /** Starts it and waits for its editor: where the design canvas starts on screen. */
+    std::optional<juce::Point<int>> startAndFindEditor()
+    {
+        home.createDirectory();
+        if (!app.start(juce::StringArray{"sh", "-c",
+                                         "HOME='" + home.getFullPathName() + "' exec '" +
+                                             juce::String(VELQ_STANDALONE_PATH) + "'"},
+                       0))
+            return std::nullopt;
+        std::optional<juce::Point<int>> origin;
+        waitForScreen([&](const ScreenDump& d) { return (origin = findEditor(d)).has_value(); },
+                      appStartTimeoutMs);
+        return origin;
+    }
+};
+
 inline Run xdotool(const juce::StringArray& arguments)
 {
     juce::StringArray command{"xdotool"};

@@ -46,18 +46,9 @@ TEST(EditorReadoutsOnScreen, DISABLED_EveryReadoutAndHelpShowsAndGoesWithThePoin
         GTEST_SKIP() << "needs an X display";
     const juce::Point<int> offWindow{1599, 1199}; // the screen's corner, clear of the window
     xdotool({"mousemove", str(offWindow.x), str(offWindow.y)});
-    const auto home = juce::File::createTempFile("home");
-    home.createDirectory();
-    juce::ChildProcess app;
-    ASSERT_TRUE(app.start(juce::StringArray{"sh", "-c",
-                                            "HOME='" + home.getFullPathName() + "' exec '" +
-                                                juce::String(VELQ_STANDALONE_PATH) + "'"},
-                          0));
-    std::optional<juce::Point<int>> origin;
-    ASSERT_TRUE(waitForScreen([&](const ScreenDump& d)
-                              { return (origin = findEditor(d)).has_value(); },
-                              appStartTimeoutMs))
-        << "the editor never appeared";
+    StandaloneOnScreen standalone;
+    const auto origin = standalone.startAndFindEditor();
+    ASSERT_TRUE(origin) << "the editor never appeared";
     const auto at = [&](juce::Point<int> canvas) { return *origin + canvas; };
     const auto move = [&](juce::Point<int> screen) {
         xdotool({"mousemove", str(screen.x), str(screen.y)});
@@ -128,9 +119,6 @@ TEST(EditorReadoutsOnScreen, DISABLED_EveryReadoutAndHelpShowsAndGoesWithThePoin
     xdotool({"mouseup", "1"});
     move(offWindow);
     EXPECT_TRUE(gone(drive)) << "the drag readout stayed";
-
-    app.kill();
-    home.deleteRecursively();
 }
 
 // Starts this test program again under a virtual X server for the on-screen test above.

@@ -13,20 +13,9 @@ TEST(EditorStandaloneInteractionOnScreen, DISABLED_LinkedDragHoverAndOversamplin
     using namespace velq::test::xscreen;
     if (!velq::test::hasDisplay())
         GTEST_SKIP() << "needs an X display";
-    const auto home = juce::File::createTempFile("home");
-    home.createDirectory();
-    juce::ChildProcess app;
-    ASSERT_TRUE(app.start(juce::StringArray{"sh", "-c",
-                                            "HOME='" + home.getFullPathName() + "' exec '" +
-                                                juce::String(VELQ_STANDALONE_PATH) + "'"},
-                          0));
-
-    // The editor is up once its pink top bar is on screen.
-    std::optional<juce::Point<int>> origin;
-    ASSERT_TRUE(waitForScreen([&](const ScreenDump& d)
-                              { return (origin = findEditor(d)).has_value(); },
-                              appStartTimeoutMs))
-        << "the editor never appeared";
+    StandaloneOnScreen standalone;
+    const auto origin = standalone.startAndFindEditor();
+    ASSERT_TRUE(origin) << "the editor never appeared";
     juce::Thread::sleep(1000); // the first frames settle
     const auto at = [&](int x, int y) { return *origin + juce::Point<int>(x, y); };
     const auto move = [&](juce::Point<int> p) { xdotool({"mousemove", str(p.x), str(p.y)}); };
@@ -104,9 +93,6 @@ TEST(EditorStandaloneInteractionOnScreen, DISABLED_LinkedDragHoverAndOversamplin
     EXPECT_TRUE(waitForScreen([&](const ScreenDump& d)
                               { return changedPixels(*beforeMenu, d, menu) == 0; }))
         << "the closed menu is still drawn at " << menu.toString().toStdString();
-
-    app.kill();
-    home.deleteRecursively();
 }
 
 // Starts this test program again under a virtual X server for the on-screen test above.

@@ -1,5 +1,6 @@
 #include "lv2/Lv2BlockLength.h"
 #include "lv2/Lv2HostFeatures.h"
+#include "support/UridMap.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -15,22 +16,10 @@ namespace lv2_block_length_test
 {
 using velq::lv2::maximumPreparedBlockLength;
 
-/** A host's URID map. */
-struct UridMap
+/** A host's URID map, with the feature that hands it to a plug-in. */
+struct UridMap : velq::test::UridMap
 {
-    std::vector<std::string> uris;
-    LV2_URID_Map feature{this, map};
-
-    static LV2_URID map(LV2_URID_Map_Handle handle, const char* uri)
-    {
-        auto& self = *static_cast<UridMap*>(handle);
-        for (size_t i = 0; i < self.uris.size(); ++i)
-            if (self.uris[i] == uri)
-                return (LV2_URID)(i + 1);
-        self.uris.emplace_back(uri);
-        return (LV2_URID)self.uris.size();
-    }
-    LV2_URID operator()(const char* uri) { return map(this, uri); }
+    LV2_URID_Map feature{static_cast<velq::test::UridMap*>(this), map};
 };
 
 /** One block-length option as a host may store it. */
