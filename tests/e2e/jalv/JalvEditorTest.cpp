@@ -35,6 +35,20 @@ void settle()
     juce::Thread::sleep(settleMs);
 }
 
+/** Checks the condition until it holds or the time is up: a loaded machine may take a while
+    to show what a click changed. */
+template <typename Condition> bool eventually(Condition condition, int timeoutMs = 4000)
+{
+    for (int waited = 0;; waited += 200)
+    {
+        if (condition())
+            return true;
+        if (waited >= timeoutMs)
+            return false;
+        juce::Thread::sleep(200);
+    }
+}
+
 juce::uint32 bigEndianWord(const juce::MemoryBlock& data, int index)
 {
     return juce::ByteOrder::bigEndianInt(static_cast<const char*>(data.getData()) + 4 * index);
@@ -288,31 +302,47 @@ void checkBypassClickAndAPresetFromJalvsMenu()
     {
         SCOPED_TRACE("a click on bypass dims the rack, and it stays");
         session.clickOnEditor(layout::bypassButton);
-        if (!isDimmed()) // a window that has just appeared may drop its first click
+        if (!eventually(isDimmed)) // a window that has just appeared may drop its first click
             session.clickOnEditor(layout::bypassButton);
-        EXPECT_TRUE(isDimmed()) << "the rack did not dim";
+        EXPECT_TRUE(eventually(isDimmed)) << "the rack did not dim";
         settle();
         EXPECT_TRUE(isDimmed()) << "the dim did not stay";
         EXPECT_EQ(session.lastAnnouncedValue("bypass"), "1.0") << "the host's port overwrote it";
         session.clickOnEditor(layout::bypassButton);
-        EXPECT_FALSE(isDimmed());
+        EXPECT_TRUE(eventually([&] { return !isDimmed(); })) << "the rack stayed dim";
     }
     // Which preset a bank of jalv's menu lists first changes from run to run (lilv keeps no
     // order), so the pick is the one preset of "General", after VELQ's own ">" moved away.
     const juce::String defaultKey = "factory:General/Default";
     const juce::String nextKey = "factory:Master/Clean Bax Lift";
     session.clickOnEditor(layout::nextPresetButton);
-    const auto stepped = presetButtonMatch(session, nextKey, defaultKey);
+    auto stepped = presetButtonMatch(session, nextKey, defaultKey);
+    eventually(
+        [&]
+        {
+            stepped = presetButtonMatch(session, nextKey, defaultKey);
+            return stepped.fromExpected < 0.25f * stepped.fromOther;
+        });
     ASSERT_LT(stepped.fromExpected, 0.25f * stepped.fromOther) << "'>' did not step";
-    EXPECT_EQ(session.lastAnnouncedValue("aDrive").getFloatValue(), 1.0f);
+    EXPECT_TRUE(
+        eventually([&] { return session.lastAnnouncedValue("aDrive").getFloatValue() == 1.0f; }))
+        << session.lastAnnouncedValue("aDrive");
     {
         SCOPED_TRACE("a preset from jalv's menu shows its name in the editor");
         session.pickFromJalvPresetsMenu("Down Down Down Right Return"); // "General" > "Default"
-        const auto picked = presetButtonMatch(session, defaultKey, nextKey);
+        auto picked = presetButtonMatch(session, defaultKey, nextKey);
+        eventually(
+            [&]
+            {
+                picked = presetButtonMatch(session, defaultKey, nextKey);
+                return picked.fromExpected < 0.25f * picked.fromOther;
+            });
         EXPECT_LT(picked.fromExpected, 0.25f * picked.fromOther)
             << "the preset button does not read Default (difference " << picked.fromExpected
             << " from Default, " << picked.fromOther << " from Clean Bax Lift)";
-        EXPECT_EQ(session.lastAnnouncedValue("aDrive").getFloatValue(), 0.0f);
+        EXPECT_TRUE(eventually(
+            [&] { return session.lastAnnouncedValue("aDrive").getFloatValue() == 0.0f; }))
+            << session.lastAnnouncedValue("aDrive");
     }
 }
 
