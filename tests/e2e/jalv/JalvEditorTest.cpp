@@ -125,7 +125,11 @@ class JalvSession
 public:
     explicit JalvSession(const juce::File& homeFolder) : home(homeFolder)
     {
-        const auto server = "velq-e2e-" + juce::String((int)getpid());
+        // One server per session: a server of the same name still shutting down would take
+        // the next session's jalv.
+        static int sessions = 0;
+        const auto server =
+            "velq-e2e-" + juce::String((int)getpid()) + "-" + juce::String(++sessions);
         jack.start(juce::StringArray{"sh", "-c",
                                      "echo $$ > '" + jackPid.getFullPathName() +
                                          "'; exec jackd --no-realtime -n " + server +
@@ -163,11 +167,16 @@ public:
         {
             juce::Thread::sleep(waitStepMs);
             // The deepest window of the editor's size is the editor's peer (jalv's plug and
-            // socket windows around it have the same size).
-            for (const auto& line : juce::StringArray::fromLines(shell("xwininfo -root -tree")))
-                if (line.contains(juce::String(layout::designWidth) + "x" +
-                                  juce::String(layout::designHeight) + "+"))
-                    editorWindow = line.trim().upToFirstOccurrenceOf(" ", false, false);
+            // socket windows around it have the same size). Only this session's jalv is
+            // searched: an earlier session's window may not be gone yet.
+            const auto jalvId = jalvPid.loadFileAsString().trim();
+            for (const auto& top : juce::StringArray::fromLines(
+                     shell("xdotool search --onlyvisible --pid " + jalvId)))
+                for (const auto& line :
+                     juce::StringArray::fromLines(shell("xwininfo -tree -id " + top.trim())))
+                    if (line.contains(juce::String(layout::designWidth) + "x" +
+                                      juce::String(layout::designHeight) + "+"))
+                        editorWindow = line.trim().upToFirstOccurrenceOf(" ", false, false);
         }
         if (editorWindow.isEmpty())
             return false;
@@ -229,6 +238,9 @@ public:
     }
 
     /** The value of the last patch:Set of a parameter that jalv saw from the plug-in. */
+    /** The end of what jalv printed, for a failure's message. */
+    juce::String logTail() const { return log.loadFileAsString().getLastCharacters(1500); }
+
     juce::String lastAnnouncedValue(const juce::String& id) const
     {
         const auto text = log.loadFileAsString();
@@ -284,6 +296,26 @@ PresetButtonMatch presetButtonMatch(const JalvSession& session, const juce::Stri
             meanDifference(shown, presetButtonShowing(otherKey))};
 }
 
+/** Whether the editor shows the readout bubble (its dark fill) around a canvas point, checked
+    until it does or a few seconds passed. */
+bool bubbleShowsAt(const JalvSession& session, juce::Point<int> p, bool wanted)
+{
+    const auto isBubble = [&](const juce::Image& image)
+    {
+        for (int dx = -7; dx <= 7; ++dx)
+            if (image.getPixelAt(p.x + dx, p.y).getBrightness() > 0.15f)
+                return false;
+        return true;
+    };
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        if (isBubble(session.captureEditor()) == wanted)
+            return true;
+        juce::Thread::sleep(250);
+    }
+    return false;
+}
+
 void checkBypassClickAndAPresetFromJalvsMenu()
 {
     JalvHome home;
@@ -299,12 +331,20 @@ void checkBypassClickAndAPresetFromJalvsMenu()
     const auto isDimmed = [&]
     { return meanBrightness(session.captureEditor(), rackArea) < 0.85f * lit; };
 
+    // The editor answers the pointer before the first click: the drive's readout comes and
+    // goes (a window that has only just appeared may drop events).
+    const juce::Point<int> drive{541, 551}, driveBubble{541, 443};
+    session.pointAt(drive);
+    ASSERT_TRUE(bubbleShowsAt(session, driveBubble, true)) << session.logTail();
+    session.pointAt();
+    EXPECT_TRUE(bubbleShowsAt(session, driveBubble, false));
+
     {
         SCOPED_TRACE("a click on bypass dims the rack, and it stays");
         session.clickOnEditor(layout::bypassButton);
         if (!eventually(isDimmed)) // a window that has just appeared may drop its first click
             session.clickOnEditor(layout::bypassButton);
-        EXPECT_TRUE(eventually(isDimmed)) << "the rack did not dim";
+        EXPECT_TRUE(eventually(isDimmed)) << "the rack did not dim\n" << session.logTail();
         settle();
         EXPECT_TRUE(isDimmed()) << "the dim did not stay";
         EXPECT_EQ(session.lastAnnouncedValue("bypass"), "1.0") << "the host's port overwrote it";
@@ -344,26 +384,6 @@ void checkBypassClickAndAPresetFromJalvsMenu()
             [&] { return session.lastAnnouncedValue("aDrive").getFloatValue() == 0.0f; }))
             << session.lastAnnouncedValue("aDrive");
     }
-}
-
-/** Whether the editor shows the readout bubble (its dark fill) around a canvas point, checked
-    until it does or a few seconds passed. */
-bool bubbleShowsAt(const JalvSession& session, juce::Point<int> p, bool wanted)
-{
-    const auto isBubble = [&](const juce::Image& image)
-    {
-        for (int dx = -7; dx <= 7; ++dx)
-            if (image.getPixelAt(p.x + dx, p.y).getBrightness() > 0.15f)
-                return false;
-        return true;
-    };
-    for (int attempt = 0; attempt < 20; ++attempt)
-    {
-        if (isBubble(session.captureEditor()) == wanted)
-            return true;
-        juce::Thread::sleep(250);
-    }
-    return false;
 }
 
 // The editor is embedded in jalv's window (XEmbed): the pointer entering and leaving reaches
