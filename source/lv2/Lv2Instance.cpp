@@ -25,9 +25,12 @@ void Lv2Instance::connect(uint32_t port, void* data) noexcept
         audio[port] = static_cast<float*>(data);
     else if (port == atomInputPort)
         hostInput = static_cast<const LV2_Atom_Sequence*>(data);
-    else if (port == atomOutputPort &&
-             (hostOutput = static_cast<LV2_Atom_Sequence*>(data)) == nullptr)
-        data = emptiedSpare(); // JUCE writes its events whether or not the host reads them
+    else if (port == atomOutputPort)
+    {
+        hostOutput = static_cast<LV2_Atom_Sequence*>(data);
+        if (hostOutput == nullptr)
+            data = emptiedSpare(); // JUCE writes its events whether or not the host reads them
+    }
     juce.connect_port(juceInstance, port, data);
 }
 

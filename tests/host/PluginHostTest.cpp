@@ -396,6 +396,29 @@ float normalised(const velq::hosttest::ParameterFacts& facts, float value)
 {
     return (value - facts.minimum) / (facts.maximum - facts.minimum);
 }
+
+/** Every parameter away from what any preset sets, as a host's automation would leave it. */
+void moveEveryParameterAway(HostedPlugin& plugin, juce::AudioBuffer<float>& block)
+{
+    for (const auto& facts : velq::hosttest::parameterTable)
+        plugin.set(facts.name, normalised(facts, facts.awayValue));
+    block.clear();
+    plugin.process(block);
+}
+
+/** After a pick, once the plug-in ran a block and announced its values: the preset's musical
+    values, the workflow ones left where they were. */
+void expectThePick(HostedPlugin& plugin, juce::AudioBuffer<float>& block,
+                   const velq::hosttest::FactoryPresetFacts& preset)
+{
+    block.clear();
+    plugin.process(block); // the plug-in announces its values while it runs
+    pumpMessages(50);
+    for (const auto& facts : velq::hosttest::parameterTable)
+        EXPECT_NEAR(plugin.parameter(facts.name)->getValue(),
+                    normalised(facts, velq::hosttest::expectedAfterPick(preset, facts)), 1.0e-4f)
+            << facts.id;
+}
 } // namespace
 
 // JUCE's LV2 hosting offers a plug-in's LV2 presets as its programs.
@@ -418,20 +441,9 @@ TEST(Lv2FactoryPresets, HostProgramsAreTheFactoryPresetsAndPickLikeVelqsOwnMenu)
     {
         SCOPED_TRACE(preset.name);
         ASSERT_EQ(programs.count(preset.name), 1u);
-        for (const auto& facts : velq::hosttest::parameterTable)
-            plugin.set(facts.name, normalised(facts, facts.awayValue));
-        block.clear();
-        plugin.process(block);
-
+        moveEveryParameterAway(plugin, block);
         instance.setCurrentProgram(programs[preset.name]);
-        block.clear();
-        plugin.process(block); // the plug-in announces its values while it runs
-        pumpMessages(50);
-        for (const auto& facts : velq::hosttest::parameterTable)
-            EXPECT_NEAR(plugin.parameter(facts.name)->getValue(),
-                        normalised(facts, velq::hosttest::expectedAfterPick(preset, facts)),
-                        1.0e-4f)
-                << facts.id;
+        expectThePick(plugin, block, preset);
     }
 }
 
@@ -492,20 +504,9 @@ TEST(Vst3FactoryPresets, EveryPresetFilePicksLikeVelqsOwnMenu)
         SCOPED_TRACE(preset.name);
         const auto file = folder.getChildFile(juce::String(preset.name) + ".vstpreset");
         ASSERT_TRUE(file.existsAsFile()) << file.getFullPathName();
-        for (const auto& facts : velq::hosttest::parameterTable)
-            plugin.set(facts.name, normalised(facts, facts.awayValue));
-        block.clear();
-        plugin.process(block);
-
+        moveEveryParameterAway(plugin, block);
         ASSERT_TRUE(loadVst3Preset(instance, file)) << "refused (class ID or format)";
-        block.clear();
-        plugin.process(block);
-        pumpMessages(50);
-        for (const auto& facts : velq::hosttest::parameterTable)
-            EXPECT_NEAR(plugin.parameter(facts.name)->getValue(),
-                        normalised(facts, velq::hosttest::expectedAfterPick(preset, facts)),
-                        1.0e-4f)
-                << facts.id;
+        expectThePick(plugin, block, preset);
         EXPECT_EQ(selectedPresetKey(instance),
                   juce::String("factory:") + preset.category + "/" + preset.name);
     }
