@@ -52,6 +52,10 @@ function(velq_patch_juce_copy)
                                 "${VELQ_DEBIAN_JUCE_MODULES}:\n${output}")
         endif()
     endforeach()
+    # The copy keeps Debian's file times, older than objects built from an earlier copy: a
+    # dropped patch would leave them stale. New times rebuild them (ccache keeps it cheap).
+    file(GLOB_RECURSE copiedFiles "${_velq_juce_modules}/*")
+    file(TOUCH_NOCREATE ${copiedFiles})
     file(WRITE "${stampFile}" "${stamp}")
 endfunction()
 velq_patch_juce_copy()

@@ -1,0 +1,122 @@
+#include "support/CliRunner.h"
+#include "support/MessagePump.h"
+#include "support/VirtualDisplay.h"
+#include "unit/editor/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// The framework's table of X11 functions, declared as its own sources see it. Last: the X
+// headers' macros (None, Bool, Status, KeyPress) would break the headers above. In the
+// framework's order: Xlib.h comes before the headers that build on it.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/Xmd.h>
+#include <X11/keysym.h>
+#include <X11/XKBlib.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/Xcursor/Xcursor.h>
+#undef SIZEOF
+#undef KeyPress
+#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
+#include <juce_gui_basics/native/x11/juce_linux_X11_Symbols.h>
+// clang-format on
+
+namespace
+{
+int pointerQueries = 0;
+juce::X11Symbols::XQueryPointer serverQueryPointer = nullptr;
+
+Bool countedQueryPointer(Display* display, Window window, Window* root, Window* child, int* rootX,
+                         int* rootY, int* x, int* y, unsigned int* mask)
+{
+    ++pointerQueries;
+    return serverQueryPointer(display, window, root, child, rootX, rootY, x, y, mask);
+}
+
+/** Counts every XQueryPointer the framework makes while it lives: each one is a blocking
+    round trip to the X server. */
+struct PointerQueryCounter
+{
+    PointerQueryCounter()
+    {
+        auto* symbols = juce::X11Symbols::getInstance();
+        serverQueryPointer = std::exchange(symbols->xQueryPointer, &countedQueryPointer);
+        pointerQueries = 0;
+    }
+    ~PointerQueryCounter() { juce::X11Symbols::getInstance()->xQueryPointer = serverQueryPointer; }
+};
+
+struct MoveCounter final : juce::MouseListener
+{
+    int moves = 0;
+    void mouseMove(const juce::MouseEvent&) override { ++moves; }
+};
+
+bool isControl(juce::Component* c)
+{
+    for (; c != nullptr; c = c->getParentComponent())
+        if (dynamic_cast<juce::Slider*>(c) != nullptr ||
+            dynamic_cast<juce::Button*>(c) != nullptr ||
+            dynamic_cast<juce::ComboBox*>(c) != nullptr)
+            return true;
+    return false;
+}
+
+/** Points of the editor's panel away from every control, spread over the window. */
+std::vector<juce::Point<int>> panelPoints(juce::Component& editor, size_t count)
+{
+    std::vector<juce::Point<int>> points;
+    for (int y = 20; y < editor.getHeight() && points.size() < count; y += 57)
+        for (int x = 10; x < editor.getWidth() && points.size() < count; x += 83)
+            if (auto* hit = editor.getComponentAt(x, y); hit != nullptr && !isControl(hit))
+                points.push_back(editor.localPointToGlobal(juce::Point<int>(x, y)));
+    return points;
+}
+} // namespace
+
+// Needs a window system; PointerQueries below runs it under a virtual X server.
+TEST(PointerQueriesOnScreen, DISABLED_MovesOverThePanelAskTheServerNothing)
+{
+    if (!velq::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    velq::test::EditorFixture fixture;
+    auto& editor = fixture.openOnScreen();
+    ASSERT_TRUE(editor.isShowing());
+    const auto points = panelPoints(editor, 12);
+    ASSERT_EQ(points.size(), 12u);
+
+    MoveCounter moves;
+    editor.addMouseListener(&moves, true);
+    PointerQueryCounter counter;
+    for (const auto& point : points)
+    {
+        const auto before = moves.moves;
+        velq::test::runCommand(
+            {"xdotool", "mousemove", juce::String(point.x), juce::String(point.y)}, 10000);
+        velq::test::pumpMessagesUntil([&] { return moves.moves > before; }, 3000);
+    }
+    velq::test::pumpMessages(100);
+    editor.removeMouseListener(&moves);
+
+    EXPECT_GE(moves.moves, (int)points.size()) << "every move reached the editor";
+    EXPECT_EQ(pointerQueries, 0) << "a mouse event asked the X server where the pointer is";
+    editor.removeFromDesktop();
+}
+
+// Starts this test program again under a virtual X server for the on-screen test above.
+TEST(PointerQueries, OnScreenUnderXvfb)
+{
+    if (const auto why = velq::test::whyNoVirtualDisplay({"xdotool"}); why.isNotEmpty())
+        GTEST_SKIP() << why;
+    const auto run = velq::test::runOnVirtualDisplay("PointerQueriesOnScreen.*", 60000);
+    EXPECT_TRUE(velq::test::passedTests(run, 1)) << run.output;
+}
