@@ -4,6 +4,7 @@
 #include "widgets/KnobImages.h"
 #include "widgets/LookGeometry.h"
 #include "widgets/Palette.h"
+#include "widgets/PointerOver.h"
 #include "widgets/StyleFlags.h"
 #include "widgets/VelqSwitch.h"
 
@@ -627,7 +628,8 @@ void VelqHardwareLookAndFeel::drawComboBox(juce::Graphics& g, int, int, bool isB
     using namespace velq::ui::hardwareLook;
     if (hasFlag(box, flags::flatBar))
     {
-        const bool highlighted = box.isMouseOver(true) || hasFlag(box, flags::previewHot);
+        const bool highlighted =
+            velq::ui::isPointerOver(box, true) || hasFlag(box, flags::previewHot);
         drawDropdownChevron(g, drawFlatBarField(g, box, false, highlighted, isButtonDown));
     }
     else if (hasFlag(box, flags::knobCombo))

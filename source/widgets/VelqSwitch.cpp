@@ -1,6 +1,7 @@
 #include "widgets/VelqSwitch.h"
 
 #include "widgets/Palette.h"
+#include "widgets/PointerOver.h"
 #include "widgets/StyleFlags.h"
 
 namespace velq::ui::switchLook
@@ -174,8 +175,8 @@ void VelqSwitch::snapThumb()
 void VelqSwitch::paint(juce::Graphics& g)
 {
     using namespace velq::ui::switchLook;
-    const bool hot =
-        isMouseOver(true) || velq::ui::flags::hasFlag(*this, velq::ui::flags::previewHot);
+    const bool hot = velq::ui::isPointerOver(*this, true) ||
+                     velq::ui::flags::hasFlag(*this, velq::ui::flags::previewHot);
     g.setColour(hot ? juce::Colours::white : pillColour);
     g.fillRoundedRectangle(getLocalBounds().toFloat().reduced(1.0f), pillCorner);
     g.setColour(thumbColour);

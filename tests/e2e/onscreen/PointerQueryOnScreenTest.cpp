@@ -2,6 +2,8 @@
 #include "support/MessagePump.h"
 #include "support/VirtualDisplay.h"
 #include "unit/editor/EditorTestSupport.h"
+#include "widgets/PointerOver.h"
+#include "widgets/VelqSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +82,48 @@ std::vector<juce::Point<int>> panelPoints(juce::Component& editor, size_t count)
                 points.push_back(editor.localPointToGlobal(juce::Point<int>(x, y)));
     return points;
 }
+
+/** The showing controls whose paint shows a hover colour of its own: the switches and the
+    preset box. */
+std::vector<juce::Component*> hoverPaintedControls(juce::Component& parent)
+{
+    std::vector<juce::Component*> found;
+    for (auto* child : parent.getChildren())
+    {
+        if (!child->isShowing())
+            continue;
+        if (dynamic_cast<VelqSwitch*>(child) != nullptr ||
+            dynamic_cast<juce::ComboBox*>(child) != nullptr)
+            found.push_back(child);
+        const auto below = hoverPaintedControls(*child);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+/** Moves the real pointer (through the X server) to each point, waiting until the editor
+    hears of it, and lets the hovered control paint; returns the moves the editor heard. */
+template <typename AfterMove>
+int tour(juce::Component& editor, const std::vector<juce::Point<int>>& points,
+         AfterMove&& afterMove)
+{
+    MoveCounter moves;
+    editor.addMouseListener(&moves, true);
+    for (const auto& point : points)
+    {
+        const auto before = moves.moves;
+        velq::test::runCommand(
+            {"xdotool", "mousemove", juce::String(point.x), juce::String(point.y)}, 10000);
+        velq::test::pumpMessagesUntil([&] { return moves.moves > before; }, 3000);
+        afterMove();
+    }
+    velq::test::pumpMessages(100);
+    editor.removeMouseListener(&moves);
+    return moves.moves;
+}
 } // namespace
 
-// Needs a window system; PointerQueries below runs it under a virtual X server.
+// Needs a window system; PointerQueries below runs these under a virtual X server.
 TEST(PointerQueriesOnScreen, DISABLED_MovesOverThePanelAskTheServerNothing)
 {
     if (!velq::test::hasDisplay())
@@ -94,21 +135,44 @@ TEST(PointerQueriesOnScreen, DISABLED_MovesOverThePanelAskTheServerNothing)
     const auto points = panelPoints(editor, 12);
     ASSERT_EQ(points.size(), 12u);
 
-    MoveCounter moves;
-    editor.addMouseListener(&moves, true);
     PointerQueryCounter counter;
-    for (const auto& point : points)
-    {
-        const auto before = moves.moves;
-        velq::test::runCommand(
-            {"xdotool", "mousemove", juce::String(point.x), juce::String(point.y)}, 10000);
-        velq::test::pumpMessagesUntil([&] { return moves.moves > before; }, 3000);
-    }
-    velq::test::pumpMessages(100);
-    editor.removeMouseListener(&moves);
+    const auto moves = tour(editor, points, [] {});
 
-    EXPECT_GE(moves.moves, (int)points.size()) << "every move reached the editor";
+    EXPECT_GE(moves, (int)points.size()) << "every move reached the editor";
     EXPECT_EQ(pointerQueries, 0) << "a mouse event asked the X server where the pointer is";
+    editor.removeFromDesktop();
+}
+
+TEST(PointerQueriesOnScreen, DISABLED_HoveredSwitchesAndPresetBoxPaintWithoutAskingTheServer)
+{
+    if (!velq::test::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    velq::test::EditorFixture fixture;
+    auto& editor = fixture.openOnScreen();
+    ASSERT_TRUE(editor.isShowing());
+    const auto controls = hoverPaintedControls(editor);
+    ASSERT_GE(controls.size(), 3u) << "switches and the preset box";
+    std::vector<juce::Point<int>> points;
+    for (auto* control : controls)
+        points.push_back(control->getScreenBounds().getCentre());
+
+    PointerQueryCounter counter;
+    size_t next = 0;
+    size_t hovered = 0;
+    const auto moves =
+        tour(editor, points,
+             [&]
+             {
+                 auto* control = controls[next++];
+                 hovered += velq::ui::isPointerOver(*control, true) ? 1 : 0;
+                 control->repaint();
+                 velq::test::pumpMessages(60); // the next display frame paints it, hot
+             });
+
+    EXPECT_GE(moves, (int)points.size()) << "every move reached the editor";
+    EXPECT_EQ(hovered, controls.size()) << "the pointer was over each control as it painted";
+    EXPECT_EQ(pointerQueries, 0) << "a hovered control's paint asked the X server";
     editor.removeFromDesktop();
 }
 
@@ -117,6 +181,6 @@ TEST(PointerQueries, OnScreenUnderXvfb)
 {
     if (const auto why = velq::test::whyNoVirtualDisplay({"xdotool"}); why.isNotEmpty())
         GTEST_SKIP() << why;
-    const auto run = velq::test::runOnVirtualDisplay("PointerQueriesOnScreen.*", 60000);
-    EXPECT_TRUE(velq::test::passedTests(run, 1)) << run.output;
+    const auto run = velq::test::runOnVirtualDisplay("PointerQueriesOnScreen.*", 90000);
+    EXPECT_TRUE(velq::test::passedTests(run, 2)) << run.output;
 }
