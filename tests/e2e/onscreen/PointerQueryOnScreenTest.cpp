@@ -123,35 +123,43 @@ int tour(juce::Component& editor, const std::vector<juce::Point<int>>& points,
 }
 } // namespace
 
-// Needs a window system; PointerQueries below runs these under a virtual X server.
-TEST(PointerQueriesOnScreen, DISABLED_MovesOverThePanelAskTheServerNothing)
+/** The editor in a window of its own. Needs a window system; PointerQueries below runs
+    these tests under a virtual X server. */
+class PointerQueriesOnScreen : public ::testing::Test
 {
-    if (!velq::test::hasDisplay())
-        GTEST_SKIP() << "needs an X display";
+protected:
+    void SetUp() override
+    {
+        if (!velq::test::hasDisplay())
+            GTEST_SKIP() << "needs an X display";
+        editor = &fixture.openOnScreen();
+        ASSERT_TRUE(editor->isShowing());
+    }
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+    }
 
     velq::test::EditorFixture fixture;
-    auto& editor = fixture.openOnScreen();
-    ASSERT_TRUE(editor.isShowing());
-    const auto points = panelPoints(editor, 12);
+    VelqAudioProcessorEditor* editor = nullptr;
+};
+
+TEST_F(PointerQueriesOnScreen, DISABLED_MovesOverThePanelAskTheServerNothing)
+{
+    const auto points = panelPoints(*editor, 12);
     ASSERT_EQ(points.size(), 12u);
 
     PointerQueryCounter counter;
-    const auto moves = tour(editor, points, [] {});
+    const auto moves = tour(*editor, points, [] {});
 
     EXPECT_GE(moves, (int)points.size()) << "every move reached the editor";
     EXPECT_EQ(pointerQueries, 0) << "a mouse event asked the X server where the pointer is";
-    editor.removeFromDesktop();
 }
 
-TEST(PointerQueriesOnScreen, DISABLED_HoveredSwitchesAndPresetBoxPaintWithoutAskingTheServer)
+TEST_F(PointerQueriesOnScreen, DISABLED_HoveredSwitchesAndPresetBoxPaintWithoutAskingTheServer)
 {
-    if (!velq::test::hasDisplay())
-        GTEST_SKIP() << "needs an X display";
-
-    velq::test::EditorFixture fixture;
-    auto& editor = fixture.openOnScreen();
-    ASSERT_TRUE(editor.isShowing());
-    const auto controls = hoverPaintedControls(editor);
+    const auto controls = hoverPaintedControls(*editor);
     ASSERT_GE(controls.size(), 3u) << "switches and the preset box";
     std::vector<juce::Point<int>> points;
     for (auto* control : controls)
@@ -161,7 +169,7 @@ TEST(PointerQueriesOnScreen, DISABLED_HoveredSwitchesAndPresetBoxPaintWithoutAsk
     size_t next = 0;
     size_t hovered = 0;
     const auto moves =
-        tour(editor, points,
+        tour(*editor, points,
              [&]
              {
                  auto* control = controls[next++];
@@ -173,7 +181,6 @@ TEST(PointerQueriesOnScreen, DISABLED_HoveredSwitchesAndPresetBoxPaintWithoutAsk
     EXPECT_GE(moves, (int)points.size()) << "every move reached the editor";
     EXPECT_EQ(hovered, controls.size()) << "the pointer was over each control as it painted";
     EXPECT_EQ(pointerQueries, 0) << "a hovered control's paint asked the X server";
-    editor.removeFromDesktop();
 }
 
 // Starts this test program again under a virtual X server for the on-screen test above.
