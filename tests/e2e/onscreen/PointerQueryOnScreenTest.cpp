@@ -101,6 +101,17 @@ std::vector<juce::Component*> hoverPaintedControls(juce::Component& parent)
     return found;
 }
 
+/** Whether the control paints pure white somewhere along its middle row: a hovered
+    switch's pill beside its thumb. */
+bool showsWhiteAcrossTheMiddle(juce::Component& control)
+{
+    const auto picture = control.createComponentSnapshot(control.getLocalBounds(), false, 1.0f);
+    for (int x = 0; x < picture.getWidth(); ++x)
+        if (picture.getPixelAt(x, picture.getHeight() / 2) == juce::Colours::white)
+            return true;
+    return false;
+}
+
 /** Moves the real pointer (through the X server) to each point, waiting until the editor
     hears of it, and lets the hovered control paint; returns the moves the editor heard. */
 template <typename AfterMove>
@@ -168,6 +179,8 @@ TEST_F(PointerQueriesOnScreen, DISABLED_HoveredSwitchesAndPresetBoxPaintWithoutA
     PointerQueryCounter counter;
     size_t next = 0;
     size_t hovered = 0;
+    size_t switches = 0;
+    size_t whiteSwitches = 0;
     const auto moves =
         tour(*editor, points,
              [&]
@@ -176,10 +189,16 @@ TEST_F(PointerQueriesOnScreen, DISABLED_HoveredSwitchesAndPresetBoxPaintWithoutA
                  hovered += velq::ui::isPointerOver(*control, true) ? 1 : 0;
                  control->repaint();
                  velq::test::pumpMessages(60); // the next display frame paints it, hot
+                 if (dynamic_cast<VelqSwitch*>(control) != nullptr)
+                 {
+                     ++switches;
+                     whiteSwitches += showsWhiteAcrossTheMiddle(*control) ? 1 : 0;
+                 }
              });
 
     EXPECT_GE(moves, (int)points.size()) << "every move reached the editor";
     EXPECT_EQ(hovered, controls.size()) << "the pointer was over each control as it painted";
+    EXPECT_EQ(whiteSwitches, switches) << "a hovered switch's pill turns white";
     EXPECT_EQ(pointerQueries, 0) << "a hovered control's paint asked the X server";
 }
 
