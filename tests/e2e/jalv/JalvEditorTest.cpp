@@ -237,10 +237,10 @@ public:
         settle();
     }
 
-    /** The value of the last patch:Set of a parameter that jalv saw from the plug-in. */
     /** The end of what jalv printed, for a failure's message. */
     juce::String logTail() const { return log.loadFileAsString().getLastCharacters(1500); }
 
+    /** The value of the last patch:Set of a parameter that jalv saw from the plug-in. */
     juce::String lastAnnouncedValue(const juce::String& id) const
     {
         const auto text = log.loadFileAsString();
@@ -294,6 +294,22 @@ PresetButtonMatch presetButtonMatch(const JalvSession& session, const juce::Stri
     const auto shown = session.captureEditor().getClippedImage(layout::presetButton);
     return {meanDifference(shown, presetButtonShowing(expectedKey)),
             meanDifference(shown, presetButtonShowing(otherKey))};
+}
+
+/** The match once the button shows the expected preset, or the last one after a few seconds
+    (a loaded machine may take a while to repaint). */
+PresetButtonMatch presetButtonMatchOnceShown(const JalvSession& session,
+                                             const juce::String& expectedKey,
+                                             const juce::String& otherKey)
+{
+    auto match = presetButtonMatch(session, expectedKey, otherKey);
+    eventually(
+        [&]
+        {
+            match = presetButtonMatch(session, expectedKey, otherKey);
+            return match.fromExpected < 0.25f * match.fromOther;
+        });
+    return match;
 }
 
 /** Whether the editor shows the readout bubble (its dark fill) around a canvas point, checked
@@ -356,13 +372,7 @@ void checkBypassClickAndAPresetFromJalvsMenu()
     const juce::String defaultKey = "factory:General/Default";
     const juce::String nextKey = "factory:Master/Clean Bax Lift";
     session.clickOnEditor(layout::nextPresetButton);
-    auto stepped = presetButtonMatch(session, nextKey, defaultKey);
-    eventually(
-        [&]
-        {
-            stepped = presetButtonMatch(session, nextKey, defaultKey);
-            return stepped.fromExpected < 0.25f * stepped.fromOther;
-        });
+    const auto stepped = presetButtonMatchOnceShown(session, nextKey, defaultKey);
     ASSERT_LT(stepped.fromExpected, 0.25f * stepped.fromOther) << "'>' did not step";
     EXPECT_TRUE(
         eventually([&] { return session.lastAnnouncedValue("aDrive").getFloatValue() == 1.0f; }))
@@ -370,13 +380,7 @@ void checkBypassClickAndAPresetFromJalvsMenu()
     {
         SCOPED_TRACE("a preset from jalv's menu shows its name in the editor");
         session.pickFromJalvPresetsMenu("Down Down Down Right Return"); // "General" > "Default"
-        auto picked = presetButtonMatch(session, defaultKey, nextKey);
-        eventually(
-            [&]
-            {
-                picked = presetButtonMatch(session, defaultKey, nextKey);
-                return picked.fromExpected < 0.25f * picked.fromOther;
-            });
+        const auto picked = presetButtonMatchOnceShown(session, defaultKey, nextKey);
         EXPECT_LT(picked.fromExpected, 0.25f * picked.fromOther)
             << "the preset button does not read Default (difference " << picked.fromExpected
             << " from Default, " << picked.fromOther << " from Clean Bax Lift)";

@@ -83,8 +83,8 @@ std::vector<juce::Point<int>> panelPoints(juce::Component& editor, size_t count)
     return points;
 }
 
-/** The showing controls whose paint shows a hover colour of its own: the switches and the
-    preset box. */
+/** The showing controls whose paint shows a hover colour of its own: the mode switches and
+    the oversampling boxes. */
 std::vector<juce::Component*> hoverPaintedControls(juce::Component& parent)
 {
     std::vector<juce::Component*> found;
@@ -168,10 +168,10 @@ TEST_F(PointerQueriesOnScreen, DISABLED_MovesOverThePanelAskTheServerNothing)
     EXPECT_EQ(pointerQueries, 0) << "a mouse event asked the X server where the pointer is";
 }
 
-TEST_F(PointerQueriesOnScreen, DISABLED_HoveredSwitchesAndPresetBoxPaintWithoutAskingTheServer)
+TEST_F(PointerQueriesOnScreen, DISABLED_HoveredSwitchesAndBoxesPaintWithoutAskingTheServer)
 {
     const auto controls = hoverPaintedControls(*editor);
-    ASSERT_GE(controls.size(), 3u) << "switches and the preset box";
+    ASSERT_GE(controls.size(), 3u) << "switches and boxes";
     std::vector<juce::Point<int>> points;
     for (auto* control : controls)
         points.push_back(control->getScreenBounds().getCentre());
@@ -186,23 +186,24 @@ TEST_F(PointerQueriesOnScreen, DISABLED_HoveredSwitchesAndPresetBoxPaintWithoutA
              [&]
              {
                  auto* control = controls[next++];
-                 hovered += velq::ui::isPointerOver(*control, true) ? 1 : 0;
+                 hovered += velq::ui::isPointerOver(*control, true) ? 1u : 0u;
                  control->repaint();
                  velq::test::pumpMessages(60); // the next display frame paints it, hot
                  if (dynamic_cast<VelqSwitch*>(control) != nullptr)
                  {
                      ++switches;
-                     whiteSwitches += showsWhiteAcrossTheMiddle(*control) ? 1 : 0;
+                     whiteSwitches += showsWhiteAcrossTheMiddle(*control) ? 1u : 0u;
                  }
              });
 
     EXPECT_GE(moves, (int)points.size()) << "every move reached the editor";
     EXPECT_EQ(hovered, controls.size()) << "the pointer was over each control as it painted";
+    EXPECT_GT(switches, 0u);
     EXPECT_EQ(whiteSwitches, switches) << "a hovered switch's pill turns white";
     EXPECT_EQ(pointerQueries, 0) << "a hovered control's paint asked the X server";
 }
 
-// Starts this test program again under a virtual X server for the on-screen test above.
+// Starts this test program again under a virtual X server for the on-screen tests above.
 TEST(PointerQueries, OnScreenUnderXvfb)
 {
     if (const auto why = velq::test::whyNoVirtualDisplay({"xdotool"}); why.isNotEmpty())

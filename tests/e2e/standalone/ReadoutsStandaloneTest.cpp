@@ -102,6 +102,22 @@ TEST(EditorReadoutsOnScreen, DISABLED_EveryReadoutAndHelpShowsAndGoesWithThePoin
         EXPECT_TRUE(gone(spot)) << "the help stayed after the pointer left";
     }
 
+    // A mode switch's pill turns white under the pointer, and back when the pointer leaves
+    // (its hover colour comes from the last mouse event, not from asking the X server).
+    const juce::Rectangle<int> eqModeSwitch{142, 81, 96, 30};
+    const auto pillIsWhite = [&](const ScreenDump& d)
+    {
+        for (int x = eqModeSwitch.getX(); x < eqModeSwitch.getRight(); ++x)
+            if (d.at(at({x, eqModeSwitch.getCentreY()})) == juce::Colours::white)
+                return true;
+        return false;
+    };
+    move(at(eqModeSwitch.getCentre()));
+    EXPECT_TRUE(waitForScreen(pillIsWhite)) << "the hovered EQ mode switch did not light";
+    move(offWindow);
+    EXPECT_TRUE(waitForScreen([&](const ScreenDump& d) { return !pillIsWhite(d); }))
+        << "the EQ mode switch stayed lit after the pointer left";
+
     // The drag readout follows the value while the button is held and goes after it.
     const auto drive = knobs[8];
     move(at(drive.pointer));
